@@ -1,0 +1,47 @@
+SHELL := /bin/bash
+# The whole set-up of a fresh Debian machine: `make play` builds and runs the game,
+# `make test` builds and runs every test. Both install what they need first.
+PACKAGES := cmake g++ make pkg-config ninja-build nlohmann-json3-dev libsdl2-dev libepoxy-dev \
+  libglm-dev libbullet-dev libspng-dev libpng-dev libfreetype-dev fonts-dejavu-core \
+  libopenal-dev libtinygltf-dev libimgui-dev libgtest-dev libgmock-dev googletest \
+  libbenchmark-dev libgl1-mesa-dri libegl-mesa0 libegl1 libgles2 xvfb xauth
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+ARGS ?=
+BUILD_DIR := build
+
+.PHONY: deps configure build play test asan-test bench clean
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" != 0 ]; then \
+	    echo "Missing packages: $$missing -- run 'make deps' as root (or apt-get install them) first."; exit 1; \
+	  fi; \
+	  echo "Installing: $$missing"; \
+	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing >/dev/null || exit 1; \
+	fi
+
+configure: deps
+	@cmake --preset default -G Ninja >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+play: build
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ] && ! echo " $(ARGS) " | grep -q -- ' --headless '; then \
+	  echo "No display found: running headless."; \
+	  ./$(BUILD_DIR)/vermelo --headless $(ARGS); \
+	else \
+	  ./$(BUILD_DIR)/vermelo $(ARGS); \
+	fi
+
+test: build
+	@cd $(BUILD_DIR) && ctest -j $(JOBS) --output-on-failure 2>&1 | tail -n 40; exit $${PIPESTATUS[0]}
+
+asan-test: deps
+	@cmake --preset asan -G Ninja >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+	@cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest -j $(JOBS) --output-on-failure 2>&1 | tail -n 40; exit $${PIPESTATUS[0]}
+
+clean:
+	rm -rf $(BUILD_DIR) build-asan
