@@ -7,8 +7,9 @@ namespace Engine {
 namespace {
 int32_t nextInstanceId = 1;
 std::unordered_map<int32_t, Object*>& Registry() {
-  static std::unordered_map<int32_t, Object*> r;
-  return r;
+  // Never destroyed: objects held by other statics may outlive it at exit.
+  static auto* r = new std::unordered_map<int32_t, Object*>();
+  return *r;
 }
 }  // namespace
 

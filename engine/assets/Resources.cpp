@@ -1,0 +1,169 @@
+#include "engine/assets/Resources.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+
+#include "engine/assets/SceneLoader.h"
+#include "engine/base/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+
+namespace Engine {
+
+namespace {
+struct AssetTypes {
+  std::map<std::string, AssetRegistry::Factory> factories;
+  std::unordered_map<std::type_index, std::string> names;
+};
+AssetTypes& Types() {
+  static AssetTypes t;
+  return t;
+}
+
+struct Store {
+  std::string root;
+  std::map<std::string, std::shared_ptr<Asset>> assets;
+  std::map<std::string, GameObject*> templates;
+  std::set<std::string> loadingTemplates;
+};
+Store& S() {
+  static Store* s = new Store();  // outlives every other static
+  return *s;
+}
+const std::string kNoName;
+
+bool SafeName(const std::string& name) {
+  if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
+      name.find('\0') != std::string::npos)
+    return false;
+  std::stringstream ss(name);
+  std::string part;
+  while (std::getline(ss, part, '/'))
+    if (part == ".." || part == "." || part.empty()) return false;
+  return true;
+}
+}  // namespace
+
+void AssetRegistry::Register(const std::string& name, std::type_index type, Factory f) {
+  Types().factories[name] = std::move(f);
+  Types().names[type] = name;
+}
+
+std::shared_ptr<Asset> AssetRegistry::Create(const std::string& name) {
+  auto it = Types().factories.find(name);
+  return it == Types().factories.end() ? nullptr : it->second();
+}
+
+const std::string& AssetRegistry::NameOf(const Asset& a) {
+  auto it = Types().names.find(typeid(a));
+  return it == Types().names.end() ? kNoName : it->second;
+}
+
+void Resources::SetRoot(const std::string& dir) { S().root = dir; }
+
+const std::string& Resources::Root() {
+  if (S().root.empty()) {
+    const char* env = std::getenv("VERMELO_ASSETS_DIR");
+    S().root = env && *env ? env : VERMELO_ASSETS_DIR;
+  }
+  return S().root;
+}
+
+std::string Resources::PathOf(const std::string& name) {
+  if (!SafeName(name)) return {};
+  for (const char* sub : {"", "records/", "templates/", "scenes/"}) {
+    std::string p = Root() + "/" + sub + name + ".json";
+    if (std::filesystem::is_regular_file(p)) return p;
+  }
+  return {};
+}
+
+bool Resources::Exists(const std::string& name) {
+  return S().assets.count(name) > 0 || !PathOf(name).empty();
+}
+
+Json Resources::LoadJson(const std::string& name) {
+  if (!SafeName(name)) throw SerializationError("the resource name '" + name + "' is not allowed");
+  std::string path = PathOf(name);
+  if (path.empty()) throw SerializationError("no resource named '" + name + "' under " + Root());
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw SerializationError(path + ": cannot be read");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  try {
+    return Json::parse(ss.str());
+  } catch (const Json::parse_error& e) {
+    throw SerializationError(path + ": not valid JSON: " + e.what());
+  }
+}
+
+std::shared_ptr<Asset> Resources::LoadAsset(const std::string& name) {
+  if (auto it = S().assets.find(name); it != S().assets.end()) return it->second;
+  Json doc = LoadJson(name);
+  ArchiveContext ctx;
+  ctx.file = PathOf(name);
+  if (!doc.is_object() || !doc.contains("type") || !doc["type"].is_string())
+    throw SerializationError(ctx.file + ": member 'type': a record names its type");
+  std::string type = doc["type"].get<std::string>();
+  auto asset = AssetRegistry::Create(type);
+  if (!asset) throw SerializationError(ctx.file + ": member 'type': unknown record type " + type);
+  asset->name = name;
+  asset->resourceName = name;
+  S().assets[name] = asset;  // before the fields: records may refer back to this one
+  try {
+    Archive ar(doc, true, &ctx);
+    asset->Fields(ar);
+  } catch (...) {
+    S().assets.erase(name);
+    throw;
+  }
+  return asset;
+}
+
+void Resources::Add(const std::string& name, std::shared_ptr<Asset> asset) {
+  asset->resourceName = name;
+  if (asset->name.empty()) asset->name = name;
+  S().assets[name] = std::move(asset);
+}
+
+Scene& Resources::TemplateStore() {
+  static Scene* store = new Scene(false);
+  return *store;
+}
+
+GameObject* Resources::LoadTemplate(const std::string& name) {
+  if (auto it = S().templates.find(name); it != S().templates.end()) return it->second;
+  if (S().loadingTemplates.count(name))
+    throw SerializationError("template '" + name + "' refers to itself");
+  Json doc = LoadJson(name);
+  ArchiveContext ctx;
+  ctx.file = PathOf(name);
+  if (!doc.is_object() || doc.value("type", std::string()) != "Template" || !doc.contains("root"))
+    throw SerializationError(ctx.file + ": member 'type': expected a template (\"type\": \"Template\", \"root\": {..})");
+  S().loadingTemplates.insert(name);
+  GameObject* root = nullptr;
+  try {
+    root = SceneLoader::BuildOne(doc["root"], TemplateStore(), nullptr, ctx);
+  } catch (...) {
+    S().loadingTemplates.erase(name);
+    throw;
+  }
+  S().loadingTemplates.erase(name);
+  root->templateResourceName = name;
+  S().templates[name] = root;
+  return root;
+}
+
+void Resources::UnloadAll() {
+  S().assets.clear();
+  for (auto& [n, t] : S().templates) TemplateStore().DestroyImmediate(t);
+  S().templates.clear();
+}
+
+void Resources::LogLoadError(const std::string& what) { Log::Error(what); }
+
+}  // namespace Engine

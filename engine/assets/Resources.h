@@ -1,0 +1,62 @@
+#pragma once
+// The bundled content by name: asset records, templates and scenes are JSON files under the
+// content root. A name may hold folders ("levels/House"); it is looked up as
+// <root>/<name>.json, then under records/, templates/ and scenes/.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/Archive.h"
+#include "engine/assets/Asset.h"
+
+namespace Engine {
+
+class GameObject;
+class Scene;
+
+class Resources {
+public:
+  static void SetRoot(const std::string& dir);
+  static const std::string& Root();
+
+  // Full path of a resource file, or "" when there is none. Names that try to leave the
+  // content root are refused.
+  static std::string PathOf(const std::string& name);
+  static bool Exists(const std::string& name);
+  // Parsed file; throws SerializationError naming the file when missing or not JSON.
+  static Json LoadJson(const std::string& name);
+
+  // Records are loaded once and shared; a cycle of references resolves to the same record.
+  static std::shared_ptr<Asset> LoadAsset(const std::string& name);
+  template <class T>
+  static std::shared_ptr<T> Load(const std::string& name) {
+    auto a = LoadAsset(name);
+    auto t = std::dynamic_pointer_cast<T>(a);
+    if (a && !t) throw SerializationError(name + ": the record is not of the required type");
+    return t;
+  }
+  // Same as Load but logs the error and returns null instead of throwing.
+  template <class T>
+  static std::shared_ptr<T> TryLoad(const std::string& name) {
+    try {
+      return Load<T>(name);
+    } catch (const std::exception& e) {
+      LogLoadError(e.what());
+      return nullptr;
+    }
+  }
+  // Adds a record made in code under a name (tests, tools).
+  static void Add(const std::string& name, std::shared_ptr<Asset> asset);
+
+  // Template root, kept in the template store (never runs, never in the game's scene).
+  static GameObject* LoadTemplate(const std::string& name);
+  static Scene& TemplateStore();
+
+  // Forgets every loaded record and template.
+  static void UnloadAll();
+
+private:
+  static void LogLoadError(const std::string& what);
+};
+
+}  // namespace Engine

@@ -1,0 +1,68 @@
+#pragma once
+// Position, rotation and scale relative to the parent; the hierarchy of scene objects.
+#include <vector>
+
+#include "engine/base/Math.h"
+#include "engine/scene/Component.h"
+
+namespace Engine {
+
+class Transform : public Component {
+public:
+  Vector3 localPosition{0, 0, 0};
+  Quaternion localRotation = IdentityRotation();
+  Vector3 localScale{1, 1, 1};
+
+  void Fields(Archive& ar) override;
+
+  Transform* parent() const { return parentTransform; }
+  // worldPositionStays: keep the world pose (true) or the local values (false).
+  void SetParent(Transform* newParent, bool worldPositionStays = true);
+
+  int childCount() const { return int(children.size()); }
+  Transform* GetChild(int index) const;
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsLastSibling();
+  const std::vector<Transform*>& Children() const { return children; }
+  // Child by name, or by a path of names separated by '/'.
+  Transform* Find(const std::string& path) const;
+  bool IsChildOf(const Transform* other) const;  // true for itself too
+  Transform* root();
+
+  Matrix4x4 localToWorldMatrix() const;
+  Matrix4x4 worldToLocalMatrix() const;
+  Vector3 position() const;
+  void SetPosition(const Vector3& world);
+  Quaternion rotation() const;
+  void SetRotation(const Quaternion& world);
+  Vector3 lossyScale() const;
+  Vector3 eulerAngles() const { return QuaternionToEuler(rotation()); }
+  void SetEulerAngles(const Vector3& e) { SetRotation(EulerToQuaternion(e)); }
+  Vector3 localEulerAngles() const { return QuaternionToEuler(localRotation); }
+  void SetLocalEulerAngles(const Vector3& e) { localRotation = EulerToQuaternion(e); }
+  void SetLocalPositionAndRotation(const Vector3& p, const Quaternion& r) {
+    localPosition = p;
+    localRotation = SanitizeRotation(r);
+  }
+
+  Vector3 forward() const { return rotation() * Vector3(0, 0, 1); }
+  Vector3 up() const { return rotation() * Vector3(0, 1, 0); }
+  Vector3 right() const { return rotation() * Vector3(1, 0, 0); }
+
+  Vector3 TransformPoint(const Vector3& p) const;
+  Vector3 InverseTransformPoint(const Vector3& p) const;
+  Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
+  Vector3 InverseTransformDirection(const Vector3& d) const;
+  void Rotate(const Vector3& eulerDegrees, bool worldSpace = false);
+  void Rotate(const Vector3& axis, float degrees, bool worldSpace = false);
+  void LookAt(const Vector3& worldTarget, const Vector3& worldUp = {0, 1, 0});
+
+private:
+  friend class GameObject;
+  friend class Scene;
+  Transform* parentTransform = nullptr;
+  std::vector<Transform*> children;
+};
+
+}  // namespace Engine
