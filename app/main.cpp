@@ -1,1 +1,56 @@
-int main() { return 0; }
+// The game binary: parses the command line, prepares the platform, loads the game scene from
+// the bundled content and runs it.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "engine/assets/Resources.h"
+#include "engine/assets/SceneLoader.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/platform/AppLoop.h"
+#include "engine/platform/Application.h"
+#include "engine/scene/Scene.h"
+
+int main(int argc, char** argv) {
+  CommandLine cl;
+  std::string error;
+  if (!ParseCommandLine(argc, argv, cl, error)) {
+    std::fprintf(stderr, "vermelo: %s (see --help)\n", error.c_str());
+    return 2;
+  }
+  if (cl.help) {
+    std::fputs(CommandLineHelp().c_str(), stdout);
+    return 0;
+  }
+  try {
+    Engine::Application::SetPersistentDataPath(cl.dataDir.empty()
+                                                   ? Engine::Application::DefaultPersistentDataPath()
+                                                   : cl.dataDir);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vermelo: %s\n", e.what());
+    return 1;
+  }
+  if (cl.hasSeed) Engine::Random::SetGlobalSeed(cl.seed);
+  if (!cl.assetsDir.empty()) Engine::Resources::SetRoot(cl.assetsDir);
+
+  bool headless = cl.headless;
+  if (!headless && !Engine::AppLoop::DisplayAvailable()) {
+    std::fprintf(stderr, "No display found: running headless.\n");
+    headless = true;
+  }
+
+  Engine::Scene scene;
+  try {
+    Engine::SceneLoader::LoadScene("Game", scene);
+  } catch (const std::exception& e) {
+    Engine::Log::Error(std::string("Cannot load the game scene: ") + e.what());
+    return 1;
+  }
+  Engine::AppLoopOptions options;
+  options.headless = headless;
+  options.frames = cl.frames >= 0 ? cl.frames : (headless ? 300 : -1);
+  return Engine::AppLoop::Run(scene, options);
+}

@@ -1,0 +1,70 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+
+namespace {
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+  if (text.empty()) return false;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && p == text.data() + text.size();
+}
+}  // namespace
+
+std::string CommandLineHelp() {
+  return "usage: vermelo [flags]\n"
+         "  --data-dir DIR    where progress is stored (default $XDG_DATA_HOME/vermelo,\n"
+         "                    else ~/.local/share/vermelo)\n"
+         "  --headless        no window: render offscreen, frames of fixed length\n"
+         "  --frames N        stop after N frames\n"
+         "  --seed N          seed every random source, for reproducible runs\n"
+         "  --assets-dir DIR  bundled content to use instead of the built-in one\n"
+         "  --help            this text\n";
+}
+
+bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string flag = argv[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= argc) {
+        error = flag + " needs a value";
+        return false;
+      }
+      v = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (flag == "--help" || flag == "-h") {
+      out.help = true;
+    } else if (flag == "--headless") {
+      out.headless = true;
+    } else if (flag == "--data-dir") {
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = "--data-dir needs a directory";
+        return false;
+      }
+      out.dataDir = v;
+    } else if (flag == "--assets-dir") {
+      if (!value(v)) return false;
+      out.assetsDir = v;
+    } else if (flag == "--frames") {
+      if (!value(v)) return false;
+      if (!ParseNumber(v, out.frames) || out.frames < 0) {
+        error = "--frames needs a whole number of frames, 0 or more, not '" + v + "'";
+        return false;
+      }
+    } else if (flag == "--seed") {
+      if (!value(v)) return false;
+      if (!ParseNumber(v, out.seed)) {
+        error = "--seed needs a whole number 0 or more, not '" + v + "'";
+        return false;
+      }
+      out.hasSeed = true;
+    } else {
+      error = "unknown flag '" + flag + "'";
+      return false;
+    }
+  }
+  return true;
+}

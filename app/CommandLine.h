@@ -1,0 +1,18 @@
+#pragma once
+// The game binary's flags.
+#include <cstdint>
+#include <string>
+
+struct CommandLine {
+  std::string dataDir;
+  std::string assetsDir;
+  bool headless = false;
+  int64_t frames = -1;
+  bool hasSeed = false;
+  uint64_t seed = 0;
+  bool help = false;
+};
+
+// False with a one-line reason for unknown flags and bad values.
+bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& error);
+std::string CommandLineHelp();
