@@ -1,0 +1,62 @@
+#include "shell/SavedData.h"
+
+#include <utility>
+
+#include "engine/base/Log.h"
+
+using Kesto::Toolkit::Json;
+using Kesto::Toolkit::ReadMember;
+using Kesto::Toolkit::WriteMember;
+
+void SavedData::FillIndexIfEmpty() {
+  if (!levels_dict.empty()) return;
+  for (const auto& level : levels)
+    if (level) levels_dict[level->levelId] = level;
+}
+
+SavedLevelData* SavedData::GetSavedLevelData(const std::string& levelId) {
+  FillIndexIfEmpty();
+  auto it = levels_dict.find(levelId);
+  return it == levels_dict.end() ? nullptr : it->second.get();
+}
+
+SavedLevelData* SavedData::AddSavedLevelData(std::shared_ptr<SavedLevelData> levelData) {
+  if (!levelData) {
+    Engine::Log::Error("AddSavedLevelData: no level record given");
+    return nullptr;
+  }
+  // Index the stored list first, so that adding before any lookup cannot hide older records.
+  FillIndexIfEmpty();
+  levels.push_back(levelData);
+  levels_dict[levelData->levelId] = levelData;
+  return levelData.get();
+}
+
+void ToJson(Json& j, const SavedData& data) {
+  WriteMember(j, "inventory", data.inventory);
+  // A null entry could not be read back and would cost the whole record; leave it out.
+  Json levels = Json::array();
+  for (const auto& level : data.levels)
+    if (level) levels.push_back(Kesto::Toolkit::WriteValue(*level));
+  j["levels"] = std::move(levels);
+  WriteMember(j, "installDate", data.installDate);
+  WriteMember(j, "purchasedLevelNames", data.purchasedLevelNames);
+  WriteMember(j, "purchasedLevelGroupNames", data.purchasedLevelGroupNames);
+  WriteMember(j, "vibrationEnabled", data.vibrationEnabled);
+  WriteMember(j, "audioEnabled", data.audioEnabled);
+  WriteMember(j, "rateAskedLevel", data.rateAskedLevel);
+  WriteMember(j, "hasAskedNotificationPermission", data.hasAskedNotificationPermission);
+}
+
+void FromJson(const Json& j, SavedData& data) {
+  ReadMember(j, "inventory", data.inventory);
+  ReadMember(j, "levels", data.levels);
+  ReadMember(j, "installDate", data.installDate);
+  ReadMember(j, "purchasedLevelNames", data.purchasedLevelNames);
+  ReadMember(j, "purchasedLevelGroupNames", data.purchasedLevelGroupNames);
+  ReadMember(j, "vibrationEnabled", data.vibrationEnabled);
+  ReadMember(j, "audioEnabled", data.audioEnabled);
+  ReadMember(j, "rateAskedLevel", data.rateAskedLevel);
+  ReadMember(j, "hasAskedNotificationPermission", data.hasAskedNotificationPermission);
+  data.levels_dict.clear();  // rebuilt from the list on the next lookup
+}

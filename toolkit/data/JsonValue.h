@@ -1,0 +1,134 @@
+#pragma once
+// How records turn into JSON and back. Plain values (bool, integers, enumerations as their
+// integer value, text, lists, shared records) are handled here; a record type provides
+//   void ToJson(Kesto::Toolkit::Json& j, const Record& r);
+//   void FromJson(const Kesto::Toolkit::Json& j, Record& r);
+// next to itself, found by argument-dependent lookup. ToJson writes members in the order the
+// file gives them (ordered_json keeps insertion order); FromJson reads each member with
+// ReadMember, so an absent member keeps the constructor's value and unknown members are
+// ignored. Reading is strict about types and ranges: a wrong type throws, and the caller
+// (PersitantDataUtils) treats the whole record as unreadable rather than guess.
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace Kesto::Toolkit {
+
+using Json = nlohmann::ordered_json;
+
+namespace JsonDetail {
+template <class T> struct IsVector : std::false_type {};
+template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T> struct IsSharedPtr : std::false_type {};
+template <class T> struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
+
+[[noreturn]] inline void TypeMismatch(const char* expected, const Json& j) {
+  throw std::runtime_error(std::string("expected ") + expected + ", found " + j.type_name());
+}
+
+// Integers must be JSON integers that fit the field exactly: a tick count must never pass
+// through a double, and a value that does not fit is a damaged file, not something to wrap.
+template <class I>
+I ReadInteger(const Json& j) {
+  if (j.is_number_unsigned()) {
+    uint64_t v = j.get<uint64_t>();
+    if (v > static_cast<uint64_t>(std::numeric_limits<I>::max()))
+      throw std::runtime_error("integer " + std::to_string(v) + " out of range");
+    return static_cast<I>(v);
+  }
+  if (j.is_number_integer()) {
+    int64_t v = j.get<int64_t>();
+    if constexpr (std::is_signed_v<I>) {
+      if (v < static_cast<int64_t>(std::numeric_limits<I>::min()) ||
+          v > static_cast<int64_t>(std::numeric_limits<I>::max()))
+        throw std::runtime_error("integer " + std::to_string(v) + " out of range");
+    } else {
+      if (v < 0 || static_cast<uint64_t>(v) > static_cast<uint64_t>(std::numeric_limits<I>::max()))
+        throw std::runtime_error("integer " + std::to_string(v) + " out of range");
+    }
+    return static_cast<I>(v);
+  }
+  TypeMismatch("integer", j);
+}
+}  // namespace JsonDetail
+
+template <class T>
+Json WriteValue(const T& value) {
+  if constexpr (std::is_same_v<T, bool> || std::is_integral_v<T> ||
+                std::is_same_v<T, std::string>) {
+    return Json(value);
+  } else if constexpr (std::is_enum_v<T>) {
+    return Json(static_cast<std::underlying_type_t<T>>(value));
+  } else if constexpr (JsonDetail::IsVector<T>::value) {
+    Json array = Json::array();
+    for (const auto& element : value) array.push_back(WriteValue(element));
+    return array;
+  } else if constexpr (JsonDetail::IsSharedPtr<T>::value) {
+    return value ? WriteValue(*value) : Json(nullptr);
+  } else {
+    Json j = Json::object();
+    ToJson(j, value);
+    return j;
+  }
+}
+
+template <class T>
+void ReadValue(const Json& j, T& out) {
+  if constexpr (std::is_same_v<T, bool>) {
+    if (!j.is_boolean()) JsonDetail::TypeMismatch("boolean", j);
+    out = j.get<bool>();
+  } else if constexpr (std::is_integral_v<T>) {
+    out = JsonDetail::ReadInteger<T>(j);
+  } else if constexpr (std::is_enum_v<T>) {
+    out = static_cast<T>(JsonDetail::ReadInteger<std::underlying_type_t<T>>(j));
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    if (!j.is_string()) JsonDetail::TypeMismatch("string", j);
+    out = j.get<std::string>();
+  } else if constexpr (JsonDetail::IsVector<T>::value) {
+    if (!j.is_array()) JsonDetail::TypeMismatch("array", j);
+    T list;
+    list.reserve(j.size());
+    for (const auto& element : j) {
+      typename T::value_type item{};
+      ReadValue(element, item);
+      list.push_back(std::move(item));
+    }
+    out = std::move(list);
+  } else if constexpr (JsonDetail::IsSharedPtr<T>::value) {
+    // A null element would become a null record that every caller would have to test for.
+    if (j.is_null()) JsonDetail::TypeMismatch("object", j);
+    auto record = std::make_shared<typename T::element_type>();
+    ReadValue(j, *record);
+    out = std::move(record);
+  } else {
+    if (!j.is_object()) JsonDetail::TypeMismatch("object", j);
+    FromJson(j, out);
+  }
+}
+
+template <class T>
+void WriteMember(Json& j, std::string_view name, const T& field) {
+  j[std::string(name)] = WriteValue(field);
+}
+
+// Reads a member when present; an absent member leaves `field` untouched.
+template <class T>
+void ReadMember(const Json& j, std::string_view name, T& field) {
+  if (!j.is_object()) JsonDetail::TypeMismatch("object", j);
+  auto it = j.find(name);
+  if (it == j.end()) return;
+  try {
+    ReadValue(*it, field);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(std::string(name) + ": " + e.what());
+  }
+}
+
+}  // namespace Kesto::Toolkit

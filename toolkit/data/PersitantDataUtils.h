@@ -1,0 +1,89 @@
+#pragma once
+// Records kept as JSON files in the app's persistent data directory.
+//
+// Saving never leaves a half-written record behind: the text goes to a temporary file next to
+// the record, is flushed to disk, and only then renamed over the old file, so after a crash
+// or power loss the file holds either the old record or the new one.
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/base/Log.h"
+#include "toolkit/data/JsonValue.h"
+
+namespace Kesto::Toolkit {
+
+class PersitantDataUtils {
+public:
+  PersitantDataUtils() = delete;
+
+  // The persistent data directory + "/" + subPath.
+  static std::string GetFullPersitantPath(const std::string& subPath);
+
+  // False with obj empty when there is no file, or when it cannot be read or parsed (logged).
+  template <class T>
+  static bool LoadData(const std::string& subPath, std::shared_ptr<T>& obj);
+
+  // Writes obj over the file at subPath. Failures are logged, never thrown; the old file
+  // stays as it was.
+  template <class T>
+  static void SaveData(const std::string& subPath, const T& obj);
+
+  // Deletes the file at subPath if there is one.
+  static void RemoveData(const std::string& subPath);
+
+  // Moves the file at subPath aside, into the same directory under a name carrying the local
+  // time ("<name>.unreadable-YYYYMMDD-HHMMSS"), so that a record we could not read is kept
+  // for the player or support instead of being overwritten. Logs where it went and returns
+  // the new full path; returns "" when there was no file or it could not be moved (logged).
+  static std::string MoveAside(const std::string& subPath);
+
+  // Text level, used by the templates above. ReadText throws on failure; WriteTextReplacing
+  // logs and returns false.
+  static std::string ReadText(const std::string& fullPath);
+  static bool WriteTextReplacing(const std::string& fullPath, const std::string& text);
+  static std::string TemporaryPathFor(const std::string& fullPath) { return fullPath + ".tmp"; }
+
+  // Tests: runs after the temporary file is flushed and before it replaces the record, so a
+  // test can stop the process right there. Returns the previous hook.
+  using BeforeReplaceHook = std::function<void(const std::string& temporaryPath)>;
+  static BeforeReplaceHook SetBeforeReplaceHook(BeforeReplaceHook hook);
+
+private:
+  static bool FileExists(const std::string& fullPath);
+};
+
+template <class T>
+bool PersitantDataUtils::LoadData(const std::string& subPath, std::shared_ptr<T>& obj) {
+  const std::string path = GetFullPersitantPath(subPath);
+  Engine::Log::Info("Loading " + path);
+  obj.reset();
+  if (!FileExists(path)) return false;
+  try {
+    Json j = Json::parse(ReadText(path));
+    if (!j.is_object()) throw std::runtime_error(std::string("expected an object, found ") + j.type_name());
+    auto record = std::make_shared<T>();
+    ReadValue(j, *record);
+    obj = std::move(record);
+    return true;
+  } catch (const std::exception& e) {
+    Engine::Log::Error("Could not read the record " + path + ": " + e.what());
+    return false;
+  }
+}
+
+template <class T>
+void PersitantDataUtils::SaveData(const std::string& subPath, const T& obj) {
+  const std::string path = GetFullPersitantPath(subPath);
+  std::string text;
+  try {
+    text = WriteValue(obj).dump();
+  } catch (const std::exception& e) {
+    Engine::Log::Error("Could not save the record " + path + ": " + e.what());
+    return;
+  }
+  WriteTextReplacing(path, text);
+}
+
+}  // namespace Kesto::Toolkit
