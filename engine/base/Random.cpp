@@ -1,6 +1,7 @@
 #include "engine/base/Random.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 namespace Engine {
@@ -21,15 +22,17 @@ uint64_t& GlobalState() {
 }
 }  // namespace
 
+// The shared generator is derived from the seed without drawing from the global source, so
+// the sequence of seeds handed to new generators does not depend on who used Shared() first.
 void Random::SetGlobalSeed(uint64_t seed) {
   GlobalState() = seed;
-  Shared() = Random(NextGlobalSeed());
+  Shared() = Random(seed ^ 0xa5a5a5a5a5a5a5a5ull);
 }
 
 uint64_t Random::NextGlobalSeed() { return SplitMix(GlobalState()); }
 
 Random& Random::Shared() {
-  static Random shared(NextGlobalSeed());
+  static Random shared(GlobalState() ^ 0xa5a5a5a5a5a5a5a5ull);
   return shared;
 }
 
@@ -69,7 +72,12 @@ int32_t Random::Next(int32_t minInclusive, int32_t maxExclusive) {
   return int32_t(minInclusive + int64_t(NextDouble() * double(range)));
 }
 
-float Random::Range(float min, float max) { return float(min + (max - min) * NextDouble()); }
+float Random::Range(float min, float max) {
+  if (!(max > min)) return min;
+  float v = float(double(min) + (double(max) - double(min)) * NextDouble());
+  // Rounding to float can land on max itself; the range excludes it.
+  return v >= max ? std::nextafter(max, min) : v;
+}
 
 std::vector<uint8_t> Random::SaveState() const {
   std::vector<uint8_t> bytes(sizeof(s));
