@@ -1,0 +1,64 @@
+#include "engine/render/Mesh.h"
+
+#include <algorithm>
+
+#include "engine/assets/Archive.h"
+
+namespace Engine {
+
+VERMELO_ASSET(Mesh, "Mesh");
+
+void Mesh::Fields(Archive& ar) {
+  ar("vertices", vertices);
+  ar("normals", normals);
+  ar("triangles", triangles);
+  ar("colors32", colors32);
+  if (ar.IsReading()) {
+    for (uint32_t i : triangles)
+      if (i >= vertices.size()) ar.Fail(ar.MemberPath("triangles"), "index " + std::to_string(i) + " is past the last vertex");
+    if (triangles.size() % 3 != 0) ar.Fail(ar.MemberPath("triangles"), "the index count is not a multiple of 3");
+    if (!colors32.empty() && colors32.size() != vertices.size())
+      ar.Fail(ar.MemberPath("colors32"), "one colour per vertex is needed");
+    if (normals.size() != vertices.size()) RecalculateNormals();
+    MarkGeometryDirty();
+  }
+}
+
+void Mesh::RecalculateNormals() {
+  normals.assign(vertices.size(), Vector3(0));
+  for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+    uint32_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
+    if (a >= vertices.size() || b >= vertices.size() || c >= vertices.size()) continue;
+    Vector3 n = glm::cross(vertices[b] - vertices[a], vertices[c] - vertices[a]);
+    normals[a] += n;
+    normals[b] += n;
+    normals[c] += n;
+  }
+  for (auto& n : normals) {
+    float len = glm::length(n);
+    n = len > 1e-12f ? n / len : Vector3(0, 1, 0);
+  }
+}
+
+Bounds Mesh::bounds() const {
+  Bounds b;
+  if (vertices.empty()) return b;
+  b.min = b.max = vertices[0];
+  for (auto& v : vertices) {
+    b.min = glm::min(b.min, v);
+    b.max = glm::max(b.max, v);
+  }
+  return b;
+}
+
+std::shared_ptr<Mesh> Mesh::Clone() const {
+  auto m = std::make_shared<Mesh>();
+  m->name = name;
+  m->vertices = vertices;
+  m->normals = normals;
+  m->triangles = triangles;
+  m->colors32 = colors32;
+  return m;
+}
+
+}  // namespace Engine

@@ -1,0 +1,55 @@
+#pragma once
+// Mesh data: positions, normals, triangles and per-vertex colours. The renderer uploads what
+// changed: writing colours (SetColors32) marks the colours dirty for the GPU.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/assets/Asset.h"
+#include "engine/base/Color.h"
+#include "engine/base/Math.h"
+
+namespace Engine {
+
+struct Bounds {
+  Vector3 min{0, 0, 0}, max{0, 0, 0};
+  Vector3 center() const { return (min + max) * 0.5f; }
+  Vector3 size() const { return max - min; }
+  Vector3 extents() const { return (max - min) * 0.5f; }
+};
+
+class Mesh : public Asset {
+public:
+  std::vector<Vector3> vertices;
+  std::vector<Vector3> normals;
+  std::vector<uint32_t> triangles;  // three indices per triangle
+  std::vector<Color32> colors32;    // empty or one per vertex
+
+  // Record fields: small meshes written inline in data (big ones come from glTF files).
+  void Fields(Archive& ar) override;
+
+  int vertexCount() const { return int(vertices.size()); }
+  void SetColors32(const std::vector<Color32>& c) {
+    colors32 = c;
+    MarkColorsDirty();
+  }
+  // After writing colors32 in place.
+  void MarkColorsDirty() { ++colorVersion; }
+  void MarkGeometryDirty() {
+    ++geometryVersion;
+    ++colorVersion;
+  }
+  uint64_t ColorVersion() const { return colorVersion; }
+  uint64_t GeometryVersion() const { return geometryVersion; }
+
+  void RecalculateNormals();
+  Bounds bounds() const;
+  // A copy with its own arrays (paint surfaces paint their own copy).
+  std::shared_ptr<Mesh> Clone() const;
+
+private:
+  uint64_t colorVersion = 1;
+  uint64_t geometryVersion = 1;
+};
+
+}  // namespace Engine
