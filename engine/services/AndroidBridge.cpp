@@ -1,0 +1,174 @@
+#include "engine/services/AndroidBridge.h"
+
+#include <utility>
+
+namespace Engine {
+
+struct JavaInstance {
+  std::string className;
+};
+
+namespace {
+
+constexpr const char* kActivityClass = "android.app.Activity";
+constexpr const char* kResolverClass = "android.content.ContentResolver";
+constexpr const char* kVibratorClass = "android.os.Vibrator";
+
+struct Device {
+  std::map<std::string, AndroidBridge::ClassDef> classes;
+  std::map<std::string, int32_t> settings;
+  std::vector<AndroidBridge::VibratorCall> vibratorCalls;
+  // The simulated system objects keep their identity for the life of the process, like the
+  // activity and the system services of a running app.
+  AndroidJavaObject activity, resolver, vibrator;
+};
+
+Device& D();
+
+void DefaultSettings(Device& d) {
+  d.settings.clear();
+  d.settings["accelerometer_rotation"] = 1;
+  d.vibratorCalls.clear();
+}
+
+JavaValue Void() { return JavaValue{}; }
+
+[[noreturn]] void NoSuchMethod(const std::string& className, const std::string& method) {
+  throw std::runtime_error("java.lang.NoSuchMethodError: no method with name='" + method +
+                           "' in class " + className);
+}
+
+const std::string* StringArg(const AndroidBridge::Args& args, size_t i) {
+  return i < args.size() ? std::get_if<std::string>(&args[i].value) : nullptr;
+}
+
+void InstallSimulatedClasses(Device& d) {
+  AndroidBridge::ClassDef resolver;
+  d.classes[kResolverClass] = resolver;
+
+  AndroidBridge::ClassDef vibrator;
+  // Vibrator calls are only recorded; hasVibrator says yes so callers take their normal path.
+  for (const char* name : {"vibrate", "cancel", "hasVibrator"}) {
+    std::string method = name;
+    vibrator.methods[method] = [method](const AndroidJavaObject&, const AndroidBridge::Args& a) {
+      D().vibratorCalls.push_back({method, a});
+      return method == "hasVibrator" ? JavaValue::From(true) : Void();
+    };
+  }
+  d.classes[kVibratorClass] = vibrator;
+
+  AndroidBridge::ClassDef activity;
+  activity.methods["getContentResolver"] = [](const AndroidJavaObject&, const AndroidBridge::Args& a) {
+    if (!a.empty()) NoSuchMethod(kActivityClass, "getContentResolver");
+    return JavaValue::From(D().resolver);
+  };
+  activity.methods["getSystemService"] = [](const AndroidJavaObject&, const AndroidBridge::Args& a) {
+    const std::string* name = StringArg(a, 0);
+    if (!name || a.size() != 1) NoSuchMethod(kActivityClass, "getSystemService");
+    // Unknown services are null, as on Android.
+    return *name == "vibrator" ? JavaValue::From(D().vibrator) : Void();
+  };
+  d.classes[kActivityClass] = activity;
+
+  AndroidBridge::ClassDef player;
+  d.classes[AndroidBridge::PlayerClass] = player;
+
+  AndroidBridge::ClassDef settings;
+  // getInt(resolver, name) throws when the setting is missing; getInt(resolver, name, default)
+  // falls back to the default.
+  settings.staticMethods["getInt"] = [](const AndroidBridge::Args& a) {
+    const std::string* name = StringArg(a, 1);
+    const auto* res = a.empty() ? nullptr : std::get_if<AndroidJavaObject>(&a[0].value);
+    const int32_t* fallback = a.size() == 3 ? std::get_if<int32_t>(&a[2].value) : nullptr;
+    if (!res || !name || (a.size() != 2 && !fallback)) NoSuchMethod(AndroidBridge::SettingsSystemClass, "getInt");
+    if (res->IsNull()) throw std::runtime_error("java.lang.NullPointerException: null content resolver");
+    auto it = D().settings.find(*name);
+    if (it != D().settings.end()) return JavaValue::From(it->second);
+    if (fallback) return JavaValue::From(*fallback);
+    throw std::runtime_error("android.provider.Settings$SettingNotFoundException: " + *name);
+  };
+  d.classes[AndroidBridge::SettingsSystemClass] = settings;
+}
+
+Device& D() {
+  static Device device;
+  static bool ready = false;
+  if (!ready) {
+    ready = true;  // first, so the NewObject calls below may come back here
+    InstallSimulatedClasses(device);
+    DefaultSettings(device);
+    device.activity = AndroidBridge::NewObject(kActivityClass);
+    device.resolver = AndroidBridge::NewObject(kResolverClass);
+    device.vibrator = AndroidBridge::NewObject(kVibratorClass);
+    device.classes[AndroidBridge::PlayerClass].staticFields["currentActivity"] =
+        JavaValue::From(device.activity);
+  }
+  return device;
+}
+
+const AndroidBridge::ClassDef& ClassOf(const std::string& className) {
+  auto& classes = D().classes;
+  auto it = classes.find(className);
+  if (it == classes.end()) throw std::runtime_error("java.lang.ClassNotFoundException: " + className);
+  return it->second;
+}
+
+}  // namespace
+
+AndroidJavaClass::AndroidJavaClass(const std::string& name) {
+  ClassOf(name);
+  className = name;
+}
+
+bool AndroidBridge::HasClass(const std::string& className) { return D().classes.count(className) > 0; }
+
+void AndroidBridge::RegisterClass(const std::string& className, ClassDef def) {
+  D().classes[className] = std::move(def);
+}
+
+AndroidJavaObject AndroidBridge::NewObject(const std::string& className) {
+  ClassOf(className);
+  AndroidJavaObject o;
+  o.className = className;
+  o.instance = std::make_shared<JavaInstance>(JavaInstance{className});
+  return o;
+}
+
+void AndroidBridge::SetSystemSetting(const std::string& name, int32_t value) { D().settings[name] = value; }
+void AndroidBridge::RemoveSystemSetting(const std::string& name) { D().settings.erase(name); }
+
+const std::vector<AndroidBridge::VibratorCall>& AndroidBridge::vibratorCalls() { return D().vibratorCalls; }
+
+void AndroidBridge::Reset() { DefaultSettings(D()); }
+
+JavaValue AndroidBridge::CallMethod(const AndroidJavaObject& self, const std::string& method,
+                                    const Args& args) {
+  if (self.IsNull())
+    throw std::runtime_error("java.lang.NullPointerException: " + method + " called on " +
+                             (self.className.empty() ? "a null object" : "the class " + self.className));
+  const ClassDef& def = ClassOf(self.className);
+  auto it = def.methods.find(method);
+  if (it == def.methods.end()) NoSuchMethod(self.className, method);
+  return it->second(self, args);
+}
+
+JavaValue AndroidBridge::CallStaticMethod(const std::string& className, const std::string& method,
+                                          const Args& args) {
+  if (className.empty()) throw std::runtime_error("java.lang.NullPointerException: " + method + " called on null");
+  const ClassDef& def = ClassOf(className);
+  auto it = def.staticMethods.find(method);
+  if (it == def.staticMethods.end()) NoSuchMethod(className, method);
+  return it->second(args);
+}
+
+JavaValue AndroidBridge::GetStaticField(const std::string& className, const std::string& field) {
+  if (className.empty()) throw std::runtime_error("java.lang.NullPointerException: " + field + " read on null");
+  const ClassDef& def = ClassOf(className);
+  auto it = def.staticFields.find(field);
+  if (it == def.staticFields.end())
+    throw std::runtime_error("java.lang.NoSuchFieldError: no static field with name='" + field +
+                             "' in class " + className);
+  return it->second;
+}
+
+}  // namespace Engine
