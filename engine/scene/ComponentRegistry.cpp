@@ -71,7 +71,9 @@ const ComponentRegistry::Method* ComponentRegistry::FindMethod(const Object* tar
   return it == R().methods.end() ? nullptr : &it->second;
 }
 
-void InvokePersistentCall(const PersistentCall& call) {
+std::string JsonQuote(const std::string& text) { return nlohmann::ordered_json(text).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace); }
+
+void InvokePersistentCall(const PersistentCall& call, const std::string& eventArgument) {
   Object* target = call.target.get();
   if (!target) return;  // the target was destroyed: nothing to call
   const auto* m = ComponentRegistry::FindMethod(target, call.method);
@@ -79,9 +81,9 @@ void InvokePersistentCall(const PersistentCall& call) {
     Log::Warning("No method " + call.method + " on " + target->name);
     return;
   }
-  nlohmann::ordered_json arg = call.argument.empty()
-                                   ? nlohmann::ordered_json()
-                                   : nlohmann::ordered_json::parse(call.argument, nullptr, false);
+  const std::string& text = call.argument.empty() ? eventArgument : call.argument;
+  nlohmann::ordered_json arg =
+      text.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json::parse(text, nullptr, false);
   (*m)(target, arg);
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/scene/Object.h"
@@ -22,7 +23,23 @@ struct PersistentCall {
   std::string argument;  // JSON text of the fixed argument, empty for none
 };
 
-void InvokePersistentCall(const PersistentCall& call);
+// `eventArgument` is the raised value as JSON text, used when the call has no fixed argument.
+void InvokePersistentCall(const PersistentCall& call, const std::string& eventArgument = {});
+std::string JsonQuote(const std::string& text);
+
+namespace detail {
+inline std::string ArgText() { return {}; }
+template <class A>
+std::string ArgText(const A& a) {
+  if constexpr (std::is_same_v<A, bool>) return a ? "true" : "false";
+  else if constexpr (std::is_arithmetic_v<A>) return std::to_string(a);
+  else if constexpr (std::is_enum_v<A>) return std::to_string(static_cast<std::underlying_type_t<A>>(a));
+  else if constexpr (std::is_convertible_v<A, std::string>) return JsonQuote(std::string(a));
+  else return {};
+}
+template <class A, class B, class... Rest>
+std::string ArgText(const A& a, const B&, const Rest&...) { return ArgText(a); }
+}  // namespace detail
 
 class EventBase {
 public:
@@ -71,7 +88,10 @@ public:
   }
 
   void Invoke(Args... args) {
-    for (auto& call : persistentCalls) InvokePersistentCall(call);
+    if (!persistentCalls.empty()) {
+      std::string arg = detail::ArgText(args...);
+      for (auto& call : persistentCalls) InvokePersistentCall(call, arg);
+    }
     auto snapshot = *listeners;  // shared entries: removal during the raise is seen
     for (auto& l : snapshot) {
       if (!l->alive) continue;

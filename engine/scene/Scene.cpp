@@ -11,6 +11,18 @@ namespace Engine {
 
 namespace {
 Scene* currentScene = nullptr;
+
+// A failing component is logged and the frame goes on with the others, as the host does.
+template <class F>
+void Guarded(Component* c, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Log::Error(std::string(e.what()), c ? static_cast<const Object*>(c->gameObject()) : nullptr);
+  } catch (...) {
+    Log::Error("Unknown error in a component", c ? static_cast<const Object*>(c->gameObject()) : nullptr);
+  }
+}
 Scene::Phase currentPhase = Scene::Phase::Outside;
 
 // Every wait but the end of the frame lasts at least until the next frame.
@@ -124,20 +136,20 @@ void Scene::RegisterComponent(Component* c) {
 void Scene::SendAwake(Component* c) {
   if (c->awoken) return;
   c->awoken = true;
-  c->Awake();
+  Guarded(c, [c] { c->Awake(); });
 }
 
 void Scene::SendEnable(Component* c) {
   if (c->enableSent) return;
   c->enableSent = true;
-  c->OnEnable();
+  Guarded(c, [c] { c->OnEnable(); });
   if (!c->started) pendingStart.push_back(std::static_pointer_cast<Component>(c->shared_from_this()));
 }
 
 void Scene::SendDisable(Component* c) {
   if (!c->enableSent) return;
   c->enableSent = false;
-  c->OnDisable();
+  Guarded(c, [c] { c->OnDisable(); });
 }
 
 void Scene::Activate(GameObject* root) {
@@ -190,7 +202,7 @@ void Scene::ForEachRunning(F&& f) {
   for (size_t i = 0; i < n && i < ordered.size(); ++i) {
     auto c = ordered[i].lock();
     if (!c || !c->enableSent || c->IsDestroyed()) continue;
-    f(c.get());
+    Guarded(c.get(), [&] { f(c.get()); });
   }
 }
 
@@ -208,7 +220,7 @@ void Scene::RunStarts() {
       Component* raw = c.get();
       if (raw->started || !raw->enableSent || raw->IsDestroyed()) continue;
       raw->started = true;
-      raw->Start();
+      Guarded(raw, [raw] { raw->Start(); });
     }
   }
 }
@@ -466,7 +478,7 @@ void Scene::DestroyNow(GameObject* go) {
     for (auto& c : comps)
       if (lifecycle && c->awoken && !c->destroySent) {
         c->destroySent = true;
-        c->OnDestroy();
+        Guarded(c.get(), [&] { c->OnDestroy(); });
       }
   }
   if (Transform* p = go->transform()->parent()) std::erase(p->children, go->transform());
@@ -492,7 +504,7 @@ void Scene::DestroyComponentNow(Component* c) {
   if (lifecycle) SendDisable(c);
   if (lifecycle && c->awoken && !c->destroySent) {
     c->destroySent = true;
-    c->OnDestroy();
+    Guarded(c, [c] { c->OnDestroy(); });
   }
   auto& comps = c->owner->components;
   std::shared_ptr<Component> keep;

@@ -12,7 +12,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
 
-// Faults of the scene layer found while building the small utilities. Disabled until fixed.
+// A failing component must not stop the others; data-wired calls receive the raised value.
 
 namespace {
 
@@ -32,7 +32,7 @@ protected:
 // An error thrown by one component's notification (an Android bridge call) should be logged by
 // the host and the other components still notified; today it leaves SendApplicationFocus (and
 // AppLoop::Run, which does not catch either), so the rest are skipped and the game stops.
-TEST(EngineBugsFromUtils, DISABLED_ComponentErrorInNotificationIsLoggedAndOthersStillRun) {
+TEST(ComponentErrorsAndDataCalls, ComponentErrorInNotificationIsLoggedAndOthersStillRun) {
   Engine::Time::Reset();
   Engine::Scene scene;
   scene.CreateGameObject("A")->AddComponent<ThrowsOnFocus>();
@@ -51,7 +51,7 @@ public:
 // A call attached in scene data to an event with an argument never gets the raised value, so a
 // data-wired listener of an event like a link button's click (which carries the button's name)
 // cannot see it. A call with no fixed argument should receive the event's argument.
-TEST(EngineBugsFromUtils, DISABLED_DataWiredCallReceivesTheEventsArgument) {
+TEST(ComponentErrorsAndDataCalls, DataWiredCallReceivesTheEventsArgument) {
   Engine::ComponentRegistry::Register("EngineBugsSink", typeid(Sink), [] { return std::make_shared<Sink>(); });
   Engine::ComponentRegistry::RegisterMethod("EngineBugsSink", "Take", [](Engine::Object* o, const auto& arg) {
     static_cast<Sink*>(o)->received = arg.is_string() ? arg.template get<std::string>() : arg.dump();
