@@ -1,0 +1,3 @@
+#include "shell/LevelGroup.h"
+
+VERMELO_ASSET(LevelGroup, "LevelGroup");
