@@ -1,0 +1,19 @@
+#include "engine/render/Light.h"
+
+#include "engine/assets/Archive.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Transform.h"
+
+namespace Engine {
+
+VERMELO_COMPONENT(Light, "Light");
+
+Vector3 Light::direction() const { return transform()->forward(); }
+
+void Light::Fields(Archive& ar) {
+  ar("type", type);
+  ar("color", color);
+  ar("intensity", intensity);
+}
+
+}  // namespace Engine
