@@ -293,7 +293,7 @@ void Animator::Update(float deltaTime) {
   normalizedTime += deltaTime * speed * s->speed / s->Length();
   Ref<Animator> self(this);
   FireEvents(from, normalizedTime, inclusive);
-  if (!self || !boundController || Current() != s) return;  // an event changed things
+  if (!self || !isActiveAndEnabled() || !boundController || Current() != s) return;  // an event changed things
   for (auto& t : boundController->transitions) {
     bool fromHere = t.FromAnyState() ? t.to != s->name : t.from == s->name;
     if (!fromHere || (t.hasExitTime && normalizedTime < t.exitTime) || !ConditionsHold(t)) continue;

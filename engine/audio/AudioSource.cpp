@@ -94,11 +94,13 @@ void AudioSource::Play() {
   alSourcei(source, AL_BUFFER, ALint(buffer));
   Sync();
   alSourcePlay(source);
+  alPlaying = true;
 }
 
 void AudioSource::Stop() {
   playing = false;
   paused = false;
+  alPlaying = false;
   if (source && sourceGeneration == AudioDevice::generation()) {
     alSourceStop(source);
     alSourcei(source, AL_BUFFER, 0);  // lets the clip's buffer go
@@ -121,7 +123,8 @@ void AudioSource::UnPause() {
 }
 
 void AudioSource::Update() {
-  if (playing && !isPlaying() && !paused) Stop();
+  // The frame clock says when a clip is over; the device is told to match.
+  if (alPlaying && !paused && !isPlaying()) Stop();
   Sync();
 }
 

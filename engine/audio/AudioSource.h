@@ -57,6 +57,7 @@ private:
   double anchorTime = 0;     // unscaled clock
   float anchorPitch = 1;
   unsigned source = 0;
+  bool alPlaying = false;  // OpenAL was told to play and not yet to stop
   unsigned sourceGeneration = 0;
 };
 

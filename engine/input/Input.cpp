@@ -128,7 +128,14 @@ KeyCode FromSdlKey(SDL_Keycode k) {
 
 }  // namespace
 
-void Input::Attach(Scene& scene) { scene.AddPreFrameHook([] { Sample(); }); }
+void Input::Attach(Scene& scene) {
+  // Input is sampled for the scene attached last, once per frame even if attached twice.
+  static unsigned latest = 0;
+  unsigned token = ++latest;
+  scene.AddPreFrameHook([token] {
+    if (token == latest) Sample();
+  });
+}
 
 void Input::Reset() {
   bool mouse = S().mouseAsTouch;

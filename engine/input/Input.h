@@ -44,7 +44,8 @@ struct Touch {
 
 class Input {
 public:
-  // Samples the queued events at the start of every frame of `scene`. Attach each scene once.
+  // Samples the queued events at the start of every frame of `scene`. The scene attached last
+  // owns the input; attaching it again changes nothing.
   static void Attach(Scene& scene);
   // Takes the queued events into this frame's state (the attached hook calls it).
   static void Sample();

@@ -42,6 +42,12 @@ TEST_F(InputFixture, PointerDownHeldAndUpAcrossFrames) {
   EXPECT_EQ(Input::mousePosition(), Vector3(130, 70, 0)) << "the position stays where it lifted";
 }
 
+TEST_F(InputFixture, AttachingAgainStillSamplesOncePerFrame) {
+  Input::Attach(scene);
+  Input::InjectPointerDown({1, 1});
+  EXPECT_EQ(Frame(), "DH-");
+}
+
 TEST_F(InputFixture, ATapWithinOneFrameIsSpreadOverTwo) {
   Input::InjectPointerDown({10, 10});
   Input::InjectPointerUp({10, 10});
