@@ -1,0 +1,149 @@
+#include "toolkit/vibration/AndroidVibrationSimulation.h"
+
+#include <stdexcept>
+
+namespace Kesto::Toolkit::Vibration {
+
+namespace {
+
+using Engine::AndroidBridge;
+using Engine::JavaValue;
+
+struct Record {
+  AndroidVibrationSimulation::JavaCall call;
+  size_t vibratorCallsBefore = 0;  // how many vibrator calls the bridge had recorded by then
+};
+
+struct Simulation {
+  std::vector<Record> records;
+  int32_t sdkInt = AndroidVibrationSimulation::DefaultSdkInt;
+};
+
+Simulation& Sim() {
+  static Simulation s;
+  return s;
+}
+
+[[noreturn]] void NoSuchMethod(const std::string& method) {
+  throw std::runtime_error("java.lang.NoSuchMethodError: no static method with name='" + method +
+                           "' and these arguments in class " +
+                           AndroidVibrationSimulation::VibrationEffectClass);
+}
+
+[[noreturn]] void IllegalArgument(const std::string& what) {
+  throw std::runtime_error("java.lang.IllegalArgumentException: " + what);
+}
+
+template <class T>
+const T* Arg(const AndroidBridge::Args& a, size_t i) {
+  return i < a.size() ? std::get_if<T>(&a[i].value) : nullptr;
+}
+
+// Records the call and hands out a new effect object, as the Java factory does.
+JavaValue MakeEffect(const std::string& method, const AndroidBridge::Args& args) {
+  Engine::AndroidJavaObject effect = AndroidBridge::NewObject(AndroidVibrationSimulation::VibrationEffectClass);
+  Sim().records.push_back({{AndroidVibrationSimulation::VibrationEffectClass, method, args, effect},
+                           AndroidBridge::vibratorCalls().size()});
+  return JavaValue::From(effect);
+}
+
+void CheckRepeat(int32_t repeat, size_t timings) {
+  if (repeat < -1 || repeat >= int64_t(timings)) IllegalArgument("repeat index out of bounds: " + std::to_string(repeat));
+}
+
+void InstallEffectClass() {
+  AndroidBridge::ClassDef effect;
+  effect.staticFields["DEFAULT_AMPLITUDE"] = JavaValue::From(AndroidVibrationSimulation::DefaultAmplitude);
+  // createOneShot(long milliseconds, int amplitude); Android refuses what a vibrator cannot play.
+  effect.staticMethods["createOneShot"] = [](const AndroidBridge::Args& a) {
+    const int64_t* ms = Arg<int64_t>(a, 0);
+    const int32_t* amplitude = Arg<int32_t>(a, 1);
+    if (a.size() != 2 || !ms || !amplitude) NoSuchMethod("createOneShot");
+    if (*ms <= 0) IllegalArgument("timing must be positive: " + std::to_string(*ms));
+    if (*amplitude != AndroidVibrationSimulation::DefaultAmplitude && (*amplitude < 1 || *amplitude > 255))
+      IllegalArgument("amplitude must either be DEFAULT_AMPLITUDE, or between 1 and 255 inclusive (amplitude=" +
+                      std::to_string(*amplitude) + ")");
+    return MakeEffect("createOneShot", a);
+  };
+  // createWaveform(long[] timings, int repeat) and createWaveform(long[] timings,
+  // int[] amplitudes, int repeat). The bridge has no int[], so amplitudes travel as a long[].
+  effect.staticMethods["createWaveform"] = [](const AndroidBridge::Args& a) {
+    const auto* timings = Arg<std::vector<int64_t>>(a, 0);
+    if (!timings) NoSuchMethod("createWaveform");
+    if (a.size() == 2) {
+      const int32_t* repeat = Arg<int32_t>(a, 1);
+      if (!repeat) NoSuchMethod("createWaveform");
+      CheckRepeat(*repeat, timings->size());
+    } else if (a.size() == 3) {
+      const auto* amplitudes = Arg<std::vector<int64_t>>(a, 1);
+      const int32_t* repeat = Arg<int32_t>(a, 2);
+      if (!amplitudes || !repeat) NoSuchMethod("createWaveform");
+      if (amplitudes->size() != timings->size())
+        IllegalArgument("timing and amplitude arrays must be of equal length");
+      CheckRepeat(*repeat, timings->size());
+    } else {
+      NoSuchMethod("createWaveform");
+    }
+    return MakeEffect("createWaveform", a);
+  };
+  AndroidBridge::RegisterClass(AndroidVibrationSimulation::VibrationEffectClass, std::move(effect));
+}
+
+void InstallVersionClass() {
+  AndroidBridge::ClassDef version;
+  version.staticFields["SDK_INT"] = JavaValue::From(Sim().sdkInt);
+  AndroidBridge::RegisterClass(AndroidVibrationSimulation::BuildVersionClass, std::move(version));
+}
+
+AndroidVibrationSimulation::JavaCall FromBridge(const AndroidBridge::VibratorCall& c) {
+  return {AndroidVibrationSimulation::VibratorClass, c.method, c.args, {}};
+}
+
+}  // namespace
+
+void AndroidVibrationSimulation::Install() {
+  if (!AndroidBridge::HasClass(VibrationEffectClass)) InstallEffectClass();
+  if (!AndroidBridge::HasClass(BuildVersionClass)) InstallVersionClass();
+}
+
+void AndroidVibrationSimulation::SetSdkInt(int32_t sdkInt) {
+  Install();
+  Sim().sdkInt = sdkInt;
+  InstallVersionClass();
+}
+
+int32_t AndroidVibrationSimulation::SdkInt() { return Sim().sdkInt; }
+
+std::vector<AndroidVibrationSimulation::JavaCall> AndroidVibrationSimulation::Calls() {
+  const auto& vibrator = AndroidBridge::vibratorCalls();
+  std::vector<JavaCall> out;
+  size_t next = 0;
+  for (const Record& r : Sim().records) {
+    for (; next < r.vibratorCallsBefore && next < vibrator.size(); ++next) out.push_back(FromBridge(vibrator[next]));
+    out.push_back(r.call);
+  }
+  for (; next < vibrator.size(); ++next) out.push_back(FromBridge(vibrator[next]));
+  return out;
+}
+
+std::vector<AndroidVibrationSimulation::JavaCall> AndroidVibrationSimulation::VibratorCalls() {
+  std::vector<JavaCall> out;
+  for (const auto& c : AndroidBridge::vibratorCalls()) out.push_back(FromBridge(c));
+  return out;
+}
+
+const AndroidVibrationSimulation::JavaCall* AndroidVibrationSimulation::EffectCreation(
+    const Engine::AndroidJavaObject& effect) {
+  if (effect.IsNull()) return nullptr;
+  for (const Record& r : Sim().records)
+    if (r.call.result == effect) return &r.call;
+  return nullptr;
+}
+
+void AndroidVibrationSimulation::Reset() {
+  AndroidBridge::Reset();
+  Sim().records.clear();
+  SetSdkInt(DefaultSdkInt);
+}
+
+}  // namespace Kesto::Toolkit::Vibration
