@@ -1,0 +1,80 @@
+#pragma once
+// Engine-side glue around Bullet, shared by the physics sources only (game code never includes
+// it): conversions and the Bullet objects each collider and body owns.
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/base/Math.h"
+#include "engine/physics/Collider.h"
+
+namespace Engine {
+
+class Rigidbody;
+
+inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+
+// Flags kept in btCollisionObject::m_userIndex2; the layer lives in m_userIndex.
+enum BodyKind : int {
+  kStandalone = 1,  // a collider's own object; user pointer = Collider*
+  kBody = 2,        // a rigid body's compound; user pointer = Rigidbody*
+  kTrigger = 4,
+  kDynamic = 8,
+};
+
+// A built shape. The top shape carries the Collider* as its user pointer, which is how contact
+// and ray results find their collider even inside a body's compound.
+// Members are declared so that each one dies before what it points into.
+struct ColliderShape {
+  std::vector<float> vertices;   // meshes: local positions, xyz
+  std::vector<int> indices;      // meshes: the triangles that were usable
+  std::vector<int> triangleMap;  // meshes: Bullet's triangle -> the mesh's triangle
+  std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+  std::unique_ptr<btCollisionShape> inner;  // meshes: the tree the scaled shape wraps
+  std::unique_ptr<btCollisionShape> shape;
+};
+
+struct ColliderState {
+  ColliderShape built;
+  bool hasBuilt = false;
+  Collider::ShapeParams builtParams;
+  Vector3 builtScale{0, 0, 0};
+  btCollisionObject object;  // used while the collider stands alone (static or trigger)
+  bool inWorld = false;
+  int flags = 0;
+  Rigidbody* body = nullptr;      // the body whose compound holds the shape
+  Rigidbody* attached = nullptr;  // the attached body seen at the last sync
+};
+
+struct RigidbodyState {
+  struct Child {
+    Collider* collider;
+    btCollisionShape* shape;
+    btTransform local;
+  };
+  btCompoundShape compound;
+  std::unique_ptr<btRigidBody> body;
+  std::vector<Child> children, next;
+  bool inWorld = false;
+  bool placed = false;
+  bool appliedKinematic = false;
+  float appliedMass = -1;
+  bool childrenChanged = true;
+  Vector3 writtenPosition{0, 0, 0};
+  Quaternion writtenRotation = IdentityRotation();
+  std::optional<Vector3> pendingPosition;
+  std::optional<Quaternion> pendingRotation;
+};
+
+// The pose of the collider's shape: its transform's world pose moved by the scaled centre.
+btTransform ColliderPose(const Collider& c);
+// The collider a contact result refers to, walking up from a child or triangle wrapper.
+Collider* ColliderOf(const btCollisionObjectWrapper* w);
+
+}  // namespace Engine

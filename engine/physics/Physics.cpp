@@ -1,0 +1,154 @@
+#include "engine/physics/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtx/quaternion.hpp>
+
+#include "engine/base/Log.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+
+namespace Engine {
+
+namespace {
+
+struct Settings {
+  Vector3 gravity{0, -9.81f, 0};
+  uint32_t meets[32];
+  Settings() {
+    for (auto& m : meets) m = 0xFFFFFFFFu;
+  }
+};
+
+Settings& S() {
+  static Settings s;
+  return s;
+}
+
+bool ValidLayer(int l) { return l >= 0 && l < 32; }
+
+bool HitTriggers(QueryTriggerInteraction q) {
+  return q == QueryTriggerInteraction::Collide ||
+         (q == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
+}
+
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Queries see colliders where their transforms are now, not where the last step left them.
+PhysicsWorld* SyncedWorld() {
+  PhysicsWorld* w = PhysicsWorld::For(Scene::Current(), false);
+  if (w) w->Sync(false);
+  return w;
+}
+
+// Long rays lose precision in Bullet; nothing in a level is this far away.
+constexpr float kLongestRay = 1e5f;
+
+}  // namespace
+
+Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+
+Transform* RaycastHit::transform() const {
+  if (Rigidbody* rb = rigidbody()) return rb->transform();
+  return collider ? collider->transform() : nullptr;
+}
+
+Vector3 Physics::gravity() { return S().gravity; }
+void Physics::SetGravity(const Vector3& g) { S().gravity = g; }
+
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
+  if (!ValidLayer(a) || !ValidLayer(b)) {
+    Log::Error("Layer numbers must be between 0 and 31, not " + std::to_string(a) + " and " +
+               std::to_string(b));
+    return;
+  }
+  auto& m = S().meets;
+  if (ignore) {
+    m[a] &= ~(1u << b);
+    m[b] &= ~(1u << a);
+  } else {
+    m[a] |= 1u << b;
+    m[b] |= 1u << a;
+  }
+}
+
+bool Physics::GetIgnoreLayerCollision(int a, int b) {
+  if (!ValidLayer(a) || !ValidLayer(b)) return false;
+  return !(S().meets[a] & (1u << b));
+}
+
+void Physics::ResetSettings() {
+  S() = Settings{};
+  queriesHitTriggers = true;
+  queriesHitBackfaces = false;
+}
+
+void Physics::SyncTransforms() { SyncedWorld(); }
+
+std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radius, int layerMask,
+                                              QueryTriggerInteraction triggers) {
+  if (!Finite(center) || !std::isfinite(radius)) return {};
+  PhysicsWorld* w = SyncedWorld();
+  if (!w) return {};
+  btSphereShape sphere(std::max(radius, 0.0f));
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+  return w->Overlap(probe, layerMask, HitTriggers(triggers));
+}
+
+std::vector<Collider*> Physics::OverlapCapsule(const Vector3& point0, const Vector3& point1,
+                                               float radius, int layerMask,
+                                               QueryTriggerInteraction triggers) {
+  if (!Finite(point0) || !Finite(point1) || !std::isfinite(radius)) return {};
+  const Vector3 axis = point1 - point0;
+  const float length = glm::length(axis);
+  if (length < 1e-6f) return OverlapSphere(point0, radius, layerMask, triggers);
+  PhysicsWorld* w = SyncedWorld();
+  if (!w) return {};
+  btCapsuleShape capsule(std::max(radius, 0.0f), length);  // along its y axis
+  const Quaternion q = glm::rotation(Vector3(0, 1, 0), axis / length);
+  btCollisionObject probe;
+  probe.setCollisionShape(&capsule);
+  probe.setWorldTransform(btTransform(ToBt(q), ToBt((point0 + point1) * 0.5f)));
+  return w->Overlap(probe, layerMask, HitTriggers(triggers));
+}
+
+namespace {
+std::vector<RaycastHit> RayQuery(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                 int layerMask, QueryTriggerInteraction triggers, bool all) {
+  const float len = glm::length(direction);
+  if (!Finite(origin) || !(len > 1e-12f) || !std::isfinite(len) || !(maxDistance > 0)) return {};
+  PhysicsWorld* w = SyncedWorld();
+  if (!w) return {};
+  const Vector3 to = origin + direction / len * std::min(maxDistance, kLongestRay);
+  return w->Ray(origin, to, layerMask, HitTriggers(triggers), all);
+}
+}  // namespace
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                      int layerMask, RaycastHit& hit, QueryTriggerInteraction triggers) {
+  auto hits = RayQuery(origin, direction, maxDistance, layerMask, triggers, false);
+  if (hits.empty()) return false;
+  hit = hits.front();
+  return true;
+}
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+                      float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
+  return Raycast(origin, direction, maxDistance, layerMask, hit, triggers);
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction,
+                                            float maxDistance, int layerMask,
+                                            QueryTriggerInteraction triggers) {
+  auto hits = RayQuery(origin, direction, maxDistance, layerMask, triggers, true);
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  return hits;
+}
+
+}  // namespace Engine

@@ -1,0 +1,566 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/time/Time.h"
+
+namespace Engine {
+
+namespace {
+
+std::unordered_map<Scene*, std::shared_ptr<PhysicsWorld>>& Worlds() {
+  static std::unordered_map<Scene*, std::shared_ptr<PhysicsWorld>> worlds;
+  return worlds;
+}
+
+// Layers are checked here rather than in the broadphase so that changing the matrix or an
+// object's layer takes effect at once, even for pairs that already overlap.
+class LayerDispatcher : public btCollisionDispatcher {
+public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+    return btCollisionDispatcher::needsCollision(a, b) && PhysicsWorld::PairAllowed(a, b);
+  }
+};
+
+// Triggers are found by their own contact tests, and nothing static meets anything static, so
+// neither needs a broadphase pair.
+struct BroadphaseFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    int fa = static_cast<btCollisionObject*>(p0->m_clientObject)->getUserIndex2();
+    int fb = static_cast<btCollisionObject*>(p1->m_clientObject)->getUserIndex2();
+    if ((fa | fb) & kTrigger) return false;
+    return ((fa | fb) & kDynamic) != 0;
+  }
+};
+
+// Relative poses recomputed every step wobble in the last bits; rebuilding a compound for that
+// would throw away its contacts each step.
+bool Near(const btTransform& a, const btTransform& b) {
+  if ((a.getOrigin() - b.getOrigin()).length2() > 1e-10f) return false;
+  for (int r = 0; r < 3; ++r)
+    if ((a.getBasis()[r] - b.getBasis()[r]).length2() > 1e-10f) return false;
+  return true;
+}
+
+btTransform PoseOf(const Transform* t) {
+  Quaternion q = t->rotation();
+  float len = glm::length(q);
+  q = len > 1e-6f ? q / len : IdentityRotation();
+  return btTransform(ToBt(q), ToBt(t->position()));
+}
+
+// Collects the colliders touching a probe, each once, in the order Bullet reports them.
+struct OverlapProbe : btCollisionWorld::ContactResultCallback {
+  const btCollisionObject* self;
+  uint32_t mask;
+  bool triggers;
+  std::vector<Collider*> found;
+
+  OverlapProbe(const btCollisionObject* s, uint32_t m, bool t) : self(s), mask(m), triggers(t) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return triggers || !(o->getUserIndex2() & kTrigger);
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                           const btCollisionObjectWrapper* w1, int, int) override {
+    // Bullet also reports points a little apart; an overlap needs contact.
+    if (cp.getDistance() > 0) return 0;
+    Collider* c = ColliderOf(w0->getCollisionObject() == self ? w1 : w0);
+    if (!c || (!triggers && c->isTrigger)) return 0;
+    if (!(mask & (1u << c->layer()))) return 0;
+    if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+    return 0;
+  }
+};
+
+}  // namespace
+
+btTransform ColliderPose(const Collider& c) {
+  Transform* t = c.transform();
+  btTransform pose = PoseOf(t);
+  Vector3 offset = c.LocalCenter() * t->lossyScale();
+  pose.setOrigin(pose.getOrigin() + pose.getBasis() * ToBt(offset));
+  return pose;
+}
+
+Collider* ColliderOf(const btCollisionObjectWrapper* w) {
+  for (; w; w = w->m_parent)
+    if (void* p = w->getCollisionShape()->getUserPointer()) return static_cast<Collider*>(p);
+  return nullptr;
+}
+
+PhysicsWorld::PhysicsWorld(Scene* s) : scene(s) {
+  config = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher = std::make_unique<LayerDispatcher>(config.get());
+  broadphase = std::make_unique<btDbvtBroadphase>();
+  solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+  dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
+                                                       solver.get(), config.get());
+  filter = std::make_unique<BroadphaseFilter>();
+  dynamics->getPairCache()->setOverlapFilterCallback(filter.get());
+  dynamics->setGravity(ToBt(Physics::gravity()));
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  // Normally empty by now; anything left must not point at a dead world.
+  for (Collider* c : colliders) {
+    Detach(*c);
+    c->world = nullptr;
+  }
+  for (Rigidbody* rb : bodies) {
+    if (rb->state->inWorld) dynamics->removeRigidBody(rb->state->body.get());
+    rb->state->inWorld = false;
+    rb->world = nullptr;
+  }
+}
+
+PhysicsWorld* PhysicsWorld::For(Scene* s, bool create) {
+  if (!s) return nullptr;
+  auto& worlds = Worlds();
+  if (auto it = worlds.find(s); it != worlds.end()) return it->second.get();
+  if (!create) return nullptr;
+  auto world = std::make_shared<PhysicsWorld>(s);
+  std::weak_ptr<PhysicsWorld> weak = world;
+  // The hook holds the world only while it steps: a world dropped mid-step finishes safely,
+  // and the hook of a dropped world does nothing.
+  s->AddFixedStepHook([weak] {
+    if (auto w = weak.lock()) w->Step(Time::fixedDeltaTime());
+  });
+  worlds[s] = world;
+  return world.get();
+}
+
+bool PhysicsWorld::PairAllowed(const btCollisionObject* a, const btCollisionObject* b) {
+  int fa = a->getUserIndex2(), fb = b->getUserIndex2();
+  if ((fa | fb) & kTrigger) return false;
+  if (!((fa | fb) & kDynamic)) return false;
+  return !Physics::GetIgnoreLayerCollision(a->getUserIndex(), b->getUserIndex());
+}
+
+void PhysicsWorld::Register(Collider* c) {
+  if (std::find(colliders.begin(), colliders.end(), c) == colliders.end()) colliders.push_back(c);
+  c->world = this;
+}
+
+void PhysicsWorld::Unregister(Collider* c) {
+  Detach(*c);
+  c->state->attached = nullptr;
+  std::erase(colliders, c);
+  const int32_t id = c->GetInstanceID();
+  std::erase_if(overlapping, [id](const auto& p) { return p.first == id || p.second == id; });
+  c->world = nullptr;
+  DropIfEmpty();
+}
+
+void PhysicsWorld::Register(Rigidbody* rb) {
+  if (std::find(bodies.begin(), bodies.end(), rb) == bodies.end()) bodies.push_back(rb);
+  rb->world = this;
+}
+
+void PhysicsWorld::Unregister(Rigidbody* rb) {
+  auto& s = *rb->state;
+  if (s.inWorld) dynamics->removeRigidBody(s.body.get());
+  s.inWorld = false;
+  // A body that leaves (a ball going back to its pool) comes back at rest.
+  s.body->setLinearVelocity(btVector3(0, 0, 0));
+  s.body->setAngularVelocity(btVector3(0, 0, 0));
+  s.body->clearForces();
+  for (auto& child : s.children) child.collider->state->body = nullptr;
+  while (s.compound.getNumChildShapes() > 0)
+    s.compound.removeChildShapeByIndex(s.compound.getNumChildShapes() - 1);
+  s.children.clear();
+  s.next.clear();
+  s.placed = false;
+  s.appliedMass = -1;
+  s.childrenChanged = true;
+  for (Collider* c : colliders)
+    if (c->state->attached == rb) c->state->attached = nullptr;
+  std::erase(bodies, rb);
+  rb->world = nullptr;
+  DropIfEmpty();
+}
+
+void PhysicsWorld::DropIfEmpty() {
+  if (!colliders.empty() || !bodies.empty()) return;
+  auto& worlds = Worlds();
+  auto it = worlds.find(scene);
+  // Last statement: this may delete the world.
+  if (it != worlds.end() && it->second.get() == this) worlds.erase(it);
+}
+
+void PhysicsWorld::Detach(Collider& c) {
+  auto& s = *c.state;
+  if (s.inWorld) {
+    dynamics->removeCollisionObject(&s.object);
+    s.inWorld = false;
+  }
+  if (s.body) {
+    auto& bs = *s.body->state;
+    for (int i = bs.compound.getNumChildShapes() - 1; i >= 0; --i)
+      if (bs.compound.getChildShape(i)->getUserPointer() == &c) bs.compound.removeChildShapeByIndex(i);
+    std::erase_if(bs.children, [&](const RigidbodyState::Child& ch) { return ch.collider == &c; });
+    bs.childrenChanged = true;
+    s.body = nullptr;
+  }
+}
+
+void PhysicsWorld::Sync(bool steppingNow) {
+  for (Rigidbody* rb : bodies) SyncBody(*rb, steppingNow);
+  for (Collider* c : colliders) SyncCollider(*c);
+  for (Rigidbody* rb : bodies) FinishBody(*rb);
+}
+
+void PhysicsWorld::SyncBody(Rigidbody& rb, bool steppingNow) {
+  auto& s = *rb.state;
+  Transform* t = rb.transform();
+  if (steppingNow && s.pendingPosition) t->SetPosition(*s.pendingPosition);
+  if (steppingNow && s.pendingRotation) t->SetRotation(*s.pendingRotation);
+  if (steppingNow) {
+    s.pendingPosition.reset();
+    s.pendingRotation.reset();
+  }
+  const Vector3 p = t->position();
+  const Quaternion q = t->rotation();
+  btTransform pose = PoseOf(t);
+  btRigidBody& body = *s.body;
+  if (!s.placed) {
+    body.setWorldTransform(pose);
+    body.setInterpolationWorldTransform(pose);
+    s.placed = true;
+  } else if (rb.isKinematic) {
+    // Bullet sweeps a kinematic body from its last pose, which gives it a velocity to push with.
+    body.setWorldTransform(pose);
+  } else if (p != s.writtenPosition || q != s.writtenRotation) {
+    // Game code moved a dynamic body: a teleport that keeps its velocity.
+    body.setWorldTransform(pose);
+    body.setInterpolationWorldTransform(pose);
+  }
+  s.writtenPosition = p;
+  s.writtenRotation = q;
+  s.next.clear();
+}
+
+void PhysicsWorld::SyncCollider(Collider& c) {
+  auto& s = *c.state;
+  Transform* t = c.transform();
+  const Vector3 scale = t->lossyScale();
+  const Collider::ShapeParams params = c.Params();
+  if (!s.hasBuilt || !(params == s.builtParams) || scale != s.builtScale) {
+    Detach(c);  // Bullet must not see the old shape again
+    s.built = ColliderShape{};
+    s.hasBuilt = true;
+    s.builtParams = params;
+    s.builtScale = scale;
+    if (!c.BuildShape(s.built, scale)) s.built.shape.reset();
+    if (s.built.shape) s.built.shape->setUserPointer(&c);
+    s.object.setCollisionShape(s.built.shape.get());
+  }
+  Rigidbody* rb = c.attachedRigidbody();
+  if (rb && rb->world != this) rb = nullptr;
+  s.attached = rb;
+  if (!s.built.shape) {
+    Detach(c);
+    return;
+  }
+  const btTransform pose = ColliderPose(c);
+  if (rb && !c.isTrigger) {
+    if (s.inWorld) {
+      dynamics->removeCollisionObject(&s.object);
+      s.inWorld = false;
+    }
+    if (s.body && s.body != rb) Detach(c);
+    rb->state->next.push_back({&c, s.built.shape.get(), PoseOf(rb->transform()).inverse() * pose});
+    s.body = rb;
+    return;
+  }
+  if (s.body) Detach(c);
+  const int flags = kStandalone | (c.isTrigger ? kTrigger : 0);
+  if (s.inWorld && flags != s.flags) {
+    dynamics->removeCollisionObject(&s.object);
+    s.inWorld = false;
+  }
+  s.flags = flags;
+  s.object.setUserPointer(&c);
+  s.object.setUserIndex(c.layer());
+  s.object.setUserIndex2(flags);
+  s.object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                             (c.isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+  const bool moved = !(s.object.getWorldTransform() == pose);
+  s.object.setWorldTransform(pose);
+  if (!s.inWorld) {
+    dynamics->addCollisionObject(&s.object, -1, -1);
+    s.inWorld = true;
+  } else if (moved) {
+    dynamics->updateSingleAabb(&s.object);
+  }
+}
+
+void PhysicsWorld::FinishBody(Rigidbody& rb) {
+  auto& s = *rb.state;
+  btRigidBody& body = *s.body;
+  bool same = s.next.size() == s.children.size();
+  for (size_t i = 0; same && i < s.next.size(); ++i)
+    same = s.next[i].collider == s.children[i].collider && s.next[i].shape == s.children[i].shape &&
+           Near(s.next[i].local, s.children[i].local);
+  if (!same) {
+    while (s.compound.getNumChildShapes() > 0)
+      s.compound.removeChildShapeByIndex(s.compound.getNumChildShapes() - 1);
+    for (auto& child : s.next) s.compound.addChildShape(child.local, child.shape);
+    s.children = s.next;
+    s.childrenChanged = true;
+  }
+
+  const bool kinematic = rb.isKinematic;
+  const float mass = rb.EffectiveMass();
+  const bool modeChanged = kinematic != s.appliedKinematic;
+  if (modeChanged && s.inWorld) {
+    // Bullet sorts bodies into static and moving ones when they are added.
+    dynamics->removeRigidBody(&body);
+    s.inWorld = false;
+  }
+  if (modeChanged || !s.inWorld || mass != s.appliedMass || s.childrenChanged) {
+    int cf = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (kinematic) cf |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    body.setCollisionFlags(cf);
+    if (kinematic) {
+      body.setMassProps(0, btVector3(0, 0, 0));
+    } else {
+      btVector3 inertia(0, 0, 0);
+      if (s.compound.getNumChildShapes() > 0)
+        s.compound.calculateLocalInertia(mass, inertia);
+      else
+        inertia = btVector3(1, 1, 1) * (0.4f * mass);
+      body.setMassProps(mass, inertia);
+    }
+    body.updateInertiaTensor();
+    if (modeChanged) body.setInterpolationWorldTransform(body.getWorldTransform());
+    if (modeChanged && kinematic) {
+      body.setLinearVelocity(btVector3(0, 0, 0));
+      body.setAngularVelocity(btVector3(0, 0, 0));
+    }
+    s.appliedKinematic = kinematic;
+    s.appliedMass = mass;
+    s.childrenChanged = false;
+  }
+  body.setUserPointer(&rb);
+  body.setUserIndex(rb.gameObject()->layer >= 0 && rb.gameObject()->layer < 32 ? rb.gameObject()->layer : 0);
+  body.setUserIndex2(kBody | (kinematic ? 0 : kDynamic));
+  const float d = rb.drag > 0 ? rb.drag : 0, ad = rb.angularDrag > 0 ? rb.angularDrag : 0;
+  // Drag is a rate per second; Bullet wants the fraction lost per second.
+  body.setDamping(1 - std::exp(-d), 1 - std::exp(-ad));
+  body.setAngularFactor(rb.freezeRotation ? 0 : 1);
+  body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  if (!s.inWorld) {
+    dynamics->addRigidBody(&body, -1, -1);
+    s.inWorld = true;
+  }
+  body.setGravity(rb.useGravity && !kinematic ? ToBt(Physics::gravity()) : btVector3(0, 0, 0));
+  body.forceActivationState(DISABLE_DEACTIVATION);
+  dynamics->updateSingleAabb(&body);
+}
+
+void PhysicsWorld::WriteBack() {
+  for (Rigidbody* rb : bodies) {
+    auto& s = *rb->state;
+    if (!s.inWorld || s.appliedKinematic) continue;
+    const btTransform& w = s.body->getWorldTransform();
+    Transform* t = rb->transform();
+    t->SetPosition(FromBt(w.getOrigin()));
+    t->SetRotation(glm::normalize(FromBt(w.getRotation())));
+    // Read back what the transform holds, so only game code's moves look like teleports.
+    s.writtenPosition = t->position();
+    s.writtenRotation = t->rotation();
+  }
+}
+
+void PhysicsWorld::Step(float dt) {
+  if (!(dt > 0)) return;
+  stepping = true;
+  Sync(true);
+  dynamics->stepSimulation(dt, 0);  // exactly one step of dt
+  WriteBack();
+  Sync(false);  // triggers and children follow the bodies that moved
+  DetectTriggers();
+  stepping = false;
+}
+
+void PhysicsWorld::DetectTriggers() {
+  std::set<std::pair<int32_t, int32_t>> now;
+  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> entered;
+  const auto triggers = colliders;
+  for (Collider* t : triggers) {
+    auto& s = *t->state;
+    if (!t->isTrigger || !s.inWorld) continue;
+    OverlapProbe probe(&s.object, 0xFFFFFFFFu, true);
+    dynamics->contactTest(&s.object, probe);
+    for (Collider* o : probe.found) {
+      if (o == t) continue;
+      Rigidbody* ra = s.attached;
+      Rigidbody* rb = o->state->attached;
+      // As on the host: one side needs a body, and a body's parts never trigger each other.
+      if (!ra && !rb) continue;
+      if (ra && ra == rb) continue;
+      if (Physics::GetIgnoreLayerCollision(t->layer(), o->layer())) continue;
+      const int32_t ia = t->GetInstanceID(), ib = o->GetInstanceID();
+      const std::pair<int32_t, int32_t> key{std::min(ia, ib), std::max(ia, ib)};
+      if (!now.insert(key).second) continue;
+      if (!overlapping.count(key)) entered.emplace_back(t, o);
+    }
+  }
+  overlapping = std::move(now);
+
+  auto send = [](Collider* self, Collider* other) {
+    GameObject* targets[2] = {self->gameObject(), nullptr};
+    if (Rigidbody* rb = self->state->attached; rb && rb->gameObject() != targets[0])
+      targets[1] = rb->gameObject();
+    for (GameObject* go : targets) {
+      if (!go) continue;
+      auto comps = go->Components();
+      for (auto& comp : comps)
+        if (!comp->IsDestroyed()) Collider::DeliverTriggerEnter(comp.get(), other);
+    }
+  };
+  // Handlers may destroy or switch off either side; check before each call.
+  auto live = [](const Ref<Collider>& c) { return c && !c->IsDestroyed() && c->world; };
+  for (auto& [a, b] : entered) {
+    if (live(a) && live(b)) send(a.get(), b.get());
+    if (live(a) && live(b)) send(b.get(), a.get());
+  }
+}
+
+std::vector<Collider*> PhysicsWorld::Overlap(btCollisionObject& probeObject, int layerMask,
+                                             bool triggers) {
+  OverlapProbe probe(&probeObject, uint32_t(layerMask), triggers);
+  dynamics->contactTest(&probeObject, probe);
+  return std::move(probe.found);
+}
+
+namespace {
+
+struct RayProbe : btCollisionWorld::RayResultCallback {
+  btVector3 from, to;
+  uint32_t mask;
+  bool triggers, all;
+  std::vector<RaycastHit> hits;
+
+  RayProbe(const btVector3& f, const btVector3& t, uint32_t m, bool tr, bool a)
+      : from(f), to(t), mask(m), triggers(tr), all(a) {
+    if (!Physics::queriesHitBackfaces) m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
+  }
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return triggers || !(o->getUserIndex2() & kTrigger);
+  }
+
+  Collider* Resolve(const btCollisionWorld::LocalRayResult& r) const {
+    const btCollisionObject* o = r.m_collisionObject;
+    if (o->getUserIndex2() & kStandalone) return static_cast<Collider*>(o->getUserPointer());
+    if (!(o->getUserIndex2() & kBody)) return nullptr;
+    auto* rb = static_cast<Rigidbody*>(o->getUserPointer());
+    const btCompoundShape& compound = PhysicsWorld::CompoundOf(*rb);
+    const auto* info = r.m_localShapeInfo;
+    // Bullet names the child for convex parts, but for a mesh part only the triangle.
+    if (info && info->m_shapePart < 0) {
+      int i = info->m_triangleIndex;
+      if (i < 0 || i >= compound.getNumChildShapes()) return nullptr;
+      return static_cast<Collider*>(compound.getChildShape(i)->getUserPointer());
+    }
+    Collider* only = nullptr;
+    int meshes = 0;
+    for (int i = 0; i < compound.getNumChildShapes(); ++i)
+      if (compound.getChildShape(i)->getShapeType() == SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+        ++meshes;
+        only = static_cast<Collider*>(compound.getChildShape(i)->getUserPointer());
+      }
+    if (meshes <= 1) return only;
+    for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+      const btCollisionShape* shape = compound.getChildShape(i);
+      if (shape->getShapeType() != SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE) continue;
+      btCollisionWorld::ClosestRayResultCallback one(from, to);
+      one.m_flags = m_flags;
+      btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                      btTransform(btQuaternion::getIdentity(), to),
+                                      const_cast<btCollisionObject*>(o), shape,
+                                      o->getWorldTransform() * compound.getChildTransform(i), one);
+      if (one.hasHit() && std::fabs(one.m_closestHitFraction - r.m_hitFraction) < 1e-5f)
+        return static_cast<Collider*>(shape->getUserPointer());
+    }
+    return only;
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    Collider* c = Resolve(r);
+    if (!c || (!triggers && c->isTrigger) || !(mask & (1u << c->layer()))) return m_closestHitFraction;
+    const float f = r.m_hitFraction;
+    const Vector3 a = FromBt(from), dir = FromBt(to - from);
+    RaycastHit h;
+    h.collider = c;
+    h.distance = f * glm::length(dir);
+    h.point = a + dir * f;
+    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    h.normal = n.length2() > 0 ? glm::normalize(FromBt(n)) : Vector3(0, 0, 0);
+    if (auto* mc = dynamic_cast<MeshCollider*>(c); mc && r.m_localShapeInfo) {
+      if (const ColliderShape* built = PhysicsWorld::BuiltOf(*mc)) {
+        const int t = r.m_localShapeInfo->m_triangleIndex;
+        if (t >= 0 && size_t(t) < built->triangleMap.size()) {
+          h.triangleIndex = built->triangleMap[size_t(t)];
+          // The face normal in the world, from the triangle itself (right under any scale).
+          const btTransform pose = ColliderPose(*mc);
+          const Vector3 scale = mc->transform()->lossyScale();
+          Vector3 w[3];
+          for (int k = 0; k < 3; ++k) {
+            const float* v = &built->vertices[size_t(built->indices[size_t(t) * 3 + k]) * 3];
+            w[k] = FromBt(pose * ToBt(Vector3(v[0], v[1], v[2]) * scale));
+          }
+          Vector3 fn = glm::cross(w[1] - w[0], w[2] - w[0]);
+          if (glm::length(fn) > 1e-12f) {
+            fn = glm::normalize(fn);
+            h.normal = glm::dot(fn, dir) > 0 ? -fn : fn;
+          }
+        }
+      }
+    }
+    if (!all) {
+      if (f <= m_closestHitFraction) {
+        m_closestHitFraction = f;
+        m_collisionObject = r.m_collisionObject;
+        hits.assign(1, h);
+      }
+      return m_closestHitFraction;
+    }
+    auto it = std::find_if(hits.begin(), hits.end(), [c](const RaycastHit& e) { return e.collider == c; });
+    if (it == hits.end())
+      hits.push_back(h);
+    else if (h.distance < it->distance)
+      *it = h;
+    return m_closestHitFraction;
+  }
+};
+
+}  // namespace
+
+const btCompoundShape& PhysicsWorld::CompoundOf(const Rigidbody& rb) { return rb.state->compound; }
+const ColliderShape* PhysicsWorld::BuiltOf(const Collider& c) {
+  return c.state->hasBuilt && c.state->built.shape ? &c.state->built : nullptr;
+}
+
+std::vector<RaycastHit> PhysicsWorld::Ray(const Vector3& from, const Vector3& to, int layerMask,
+                                          bool triggers, bool all) {
+  RayProbe probe(ToBt(from), ToBt(to), uint32_t(layerMask), triggers, all);
+  dynamics->rayTest(probe.from, probe.to, probe);
+  return std::move(probe.hits);
+}
+
+}  // namespace Engine

@@ -1,0 +1,74 @@
+#pragma once
+// One Bullet world per running scene, made when the scene's first collider or body wakes and
+// dropped when the last one leaves (which a scene's teardown guarantees). Each fixed step of the
+// scene moves colliders to their transforms, steps Bullet by the fixed step, writes dynamic
+// bodies back to their transforms and sends OnTriggerEnter for pairs that newly overlap.
+// Engine-internal: game code uses Physics, Rigidbody and the colliders.
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/physics/BulletGlue.h"
+#include "engine/physics/Physics.h"
+
+namespace Engine {
+
+class Scene;
+
+class PhysicsWorld {
+public:
+  explicit PhysicsWorld(Scene* scene);
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  // The scene's world; made (with its fixed-step hook) when `create` is set.
+  static PhysicsWorld* For(Scene* scene, bool create);
+
+  void Register(Collider* c);
+  void Unregister(Collider* c);
+  void Register(Rigidbody* rb);
+  void Unregister(Rigidbody* rb);
+
+  // stepping: this is the fixed step, so pending MovePosition/MoveRotation apply now.
+  void Sync(bool stepping);
+  void Step(float dt);
+
+  std::vector<Collider*> Overlap(btCollisionObject& probe, int layerMask, bool triggers);
+  // Every accepted hit, or only the closest (first element) when `all` is false.
+  std::vector<RaycastHit> Ray(const Vector3& from, const Vector3& to, int layerMask, bool triggers,
+                              bool all);
+
+  size_t ColliderCount() const { return colliders.size(); }
+  btDiscreteDynamicsWorld& bullet() { return *dynamics; }
+
+  static bool PairAllowed(const btCollisionObject* a, const btCollisionObject* b);
+  static const btCompoundShape& CompoundOf(const Rigidbody& rb);
+  // The collider's shape as Bullet has it now, or null.
+  static const ColliderShape* BuiltOf(const Collider& c);
+
+private:
+  void SyncBody(Rigidbody& rb, bool stepping);
+  void SyncCollider(Collider& c);
+  void FinishBody(Rigidbody& rb);
+  void Detach(Collider& c);
+  void WriteBack();
+  void DetectTriggers();
+  void DropIfEmpty();
+
+  Scene* scene;
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btBroadphaseInterface> broadphase;
+  std::unique_ptr<btOverlapFilterCallback> filter;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+  std::vector<Collider*> colliders;  // in order of waking
+  std::vector<Rigidbody*> bodies;
+  std::set<std::pair<int32_t, int32_t>> overlapping;  // trigger pairs by instance id
+  bool stepping = false;
+};
+
+}  // namespace Engine

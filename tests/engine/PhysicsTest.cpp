@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/time/Time.h"
+
+using namespace Engine;
+
+namespace {
+
+// A flat n x n grid of `size` in the local xz plane, facing +y. Cell (ix, iz) holds triangles
+// 2 * (iz * n + ix) (the half nearer the cell's low corner) and the next one.
+std::shared_ptr<Mesh> Grid(int n, float size) {
+  auto mesh = std::make_shared<Mesh>();
+  const float step = size / n, h = size / 2;
+  for (int iz = 0; iz <= n; ++iz)
+    for (int ix = 0; ix <= n; ++ix) mesh->vertices.push_back({-h + ix * step, 0, -h + iz * step});
+  for (int iz = 0; iz < n; ++iz)
+    for (int ix = 0; ix < n; ++ix) {
+      uint32_t a = iz * (n + 1) + ix, b = a + 1, c = a + n + 1, d = c + 1;
+      mesh->triangles.insert(mesh->triangles.end(), {a, c, b, b, c, d});
+    }
+  mesh->RecalculateNormals();
+  return mesh;
+}
+
+struct TriggerLog : Component {
+  std::vector<Collider*> entered;
+  bool destroyOther = false;
+  void OnTriggerEnter(Collider* other) override {
+    entered.push_back(other);
+    if (destroyOther) DestroyImmediate(other->gameObject());
+  }
+};
+
+bool Contains(const std::vector<Collider*>& v, const Collider* c) {
+  return std::find(v.begin(), v.end(), c) != v.end();
+}
+
+class PhysicsTest : public ::testing::Test {
+protected:
+  PhysicsTest() {
+    Time::Reset();
+    Physics::ResetSettings();
+  }
+  ~PhysicsTest() override { Physics::ResetSettings(); }
+
+  void Run(float seconds) {
+    for (int i = 0, n = int(std::lround(seconds / 0.02f)); i < n; ++i) scene.Frame(0.02f);
+  }
+  GameObject* Object(const char* name, Vector3 position, int layer = 0) {
+    GameObject* go = scene.CreateGameObject(name);
+    go->transform()->localPosition = position;
+    go->layer = layer;
+    return go;
+  }
+
+  Scene scene;
+};
+
+TEST_F(PhysicsTest, BallFallsUnderGravityAndLandsOnBox) {
+  Object("Ground", {0, 0, 0})->AddComponent<BoxCollider>()->size = {10, 1, 10};  // top at 0.5
+  GameObject* ball = Object("Ball", {0, 5, 0});
+  ball->AddComponent<SphereCollider>()->radius = 0.5f;
+  auto* body = ball->AddComponent<Rigidbody>();
+
+  Run(0.5f);
+  EXPECT_NEAR(ball->transform()->position().y, 5 - 0.5f * 9.81f * 0.25f, 0.1f);
+  EXPECT_NEAR(body->velocity().y, -9.81f * 0.5f, 0.2f);
+
+  Run(2.5f);
+  EXPECT_NEAR(ball->transform()->position().y, 1.0f, 0.05f);
+  EXPECT_LT(glm::length(body->velocity()), 0.1f);
+}
+
+TEST_F(PhysicsTest, KinematicBodiesAndBodiesWithoutGravityStayPut) {
+  auto* kinematic = Object("Kinematic", {0, 3, 0})->AddComponent<Rigidbody>();
+  kinematic->isKinematic = true;
+  kinematic->gameObject()->AddComponent<SphereCollider>();
+  auto* floating = Object("Floating", {5, 3, 0})->AddComponent<Rigidbody>();
+  floating->useGravity = false;
+
+  Run(1);
+  EXPECT_EQ(kinematic->transform()->position(), Vector3(0, 3, 0));
+  EXPECT_EQ(floating->transform()->position(), Vector3(5, 3, 0));
+
+  kinematic->MovePosition({1, 2, 3});
+  scene.Frame(0.02f);
+  EXPECT_NEAR(glm::distance(kinematic->transform()->position(), Vector3(1, 2, 3)), 0, 1e-5f);
+}
+
+TEST_F(PhysicsTest, ForceModesScaleByMassAsNamed) {
+  struct Case {
+    ForceMode mode;
+    float mass;
+    bool startsKinematic;
+    float expected;  // x velocity after one step of 0.02 s, force 10
+  } cases[] = {
+      {ForceMode::VelocityChange, 1, false, 10},  {ForceMode::VelocityChange, 4, false, 10},
+      {ForceMode::VelocityChange, 4, true, 10},   {ForceMode::Impulse, 1, false, 10},
+      {ForceMode::Impulse, 4, false, 2.5f},       {ForceMode::Force, 4, false, 10 / 4.0f * 0.02f},
+      {ForceMode::Acceleration, 4, false, 0.2f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.mode));
+    auto* body = Object("Body", {0, 0, 0})->AddComponent<Rigidbody>();
+    body->gameObject()->AddComponent<SphereCollider>();
+    body->mass = c.mass;
+    body->useGravity = false;
+    body->isKinematic = c.startsKinematic;
+    scene.Frame(0.02f);
+    // A pooled ball is thrown this way: made dynamic, then given its speed at once.
+    body->isKinematic = false;
+    body->AddForce({10, 0, 0}, c.mode);
+    scene.Frame(0.02f);
+    EXPECT_NEAR(body->velocity().x, c.expected, 1e-4f);
+    DestroyImmediate(body->gameObject());
+  }
+
+  // A flying ball parked in its pool and thrown again starts from rest.
+  auto* ball = Object("Ball", {0, 0, 0})->AddComponent<Rigidbody>();
+  ball->gameObject()->AddComponent<SphereCollider>();
+  ball->AddForce({0, 0, 7}, ForceMode::VelocityChange);
+  scene.Frame(0.02f);
+  ball->gameObject()->SetActive(false);
+  ball->isKinematic = true;
+  ball->gameObject()->SetActive(true);
+  ball->isKinematic = false;
+  ball->AddForce({3, 0, 0}, ForceMode::VelocityChange);
+  EXPECT_EQ(ball->velocity(), Vector3(3, 0, 0));
+}
+
+TEST_F(PhysicsTest, SphereOverlapsScaledMeshColliderOnItsLayer) {
+  GameObject* surface = Object("Surface", {0, 1, 0}, 8);
+  surface->transform()->localScale = {2, 1, 2};  // spans -2..2 in x and z
+  auto mesh = Grid(8, 2);
+  auto* collider = surface->AddComponent<MeshCollider>();
+  collider->sharedMesh = mesh;
+
+  struct Case {
+    Vector3 center;
+    int mask;
+    bool hits;
+  } cases[] = {
+      {{0, 1.2f, 0}, Physics::AllLayers, true},   {{0, 1.2f, 0}, ~(1 << 8), false},
+      {{0, 1.2f, 0}, 1 << 8, true},                {{0, 1.5f, 0}, Physics::AllLayers, false},
+      {{1.8f, 1.1f, 0}, Physics::AllLayers, true}, {{2.5f, 1.0f, 0}, Physics::AllLayers, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.center.x << "," << c.center.y << " mask " << c.mask);
+    auto found = Physics::OverlapSphere(c.center, 0.3f, c.mask);
+    EXPECT_EQ(Contains(found, collider), c.hits);
+    EXPECT_EQ(found.size(), c.hits ? 1u : 0u);  // one collider, however many triangles
+  }
+
+  // Queries follow the transform without waiting for a step...
+  surface->transform()->SetPosition({0, 3, 0});
+  EXPECT_TRUE(Contains(Physics::OverlapSphere({0, 3.1f, 0}, 0.3f), collider));
+  // ...and the mesh's geometry when it says it changed.
+  for (auto& v : mesh->vertices) v.y += 1;
+  mesh->MarkGeometryDirty();
+  EXPECT_TRUE(Physics::OverlapSphere({0, 3.1f, 0}, 0.3f).empty());
+  EXPECT_TRUE(Contains(Physics::OverlapSphere({0, 4.1f, 0}, 0.3f), collider));
+}
+
+TEST_F(PhysicsTest, CapsuleQueryCoversTheWholeSegment) {
+  // A step that would jump over a thin surface: both ends miss, the capsule between them hits.
+  auto* surface = Object("Surface", {0, 1, 0})->AddComponent<MeshCollider>();
+  surface->sharedMesh = Grid(2, 2);
+  EXPECT_TRUE(Physics::OverlapSphere({0, 2, 0}, 0.2f).empty());
+  EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0}, 0.2f).empty());
+  EXPECT_TRUE(Contains(Physics::OverlapCapsule({0, 2, 0}, {0, 0, 0}, 0.2f), surface));
+
+  struct Case {
+    Vector3 at;
+    bool hits;
+  } cases[] = {{{2, 5.6f, 0}, true}, {{2, 6, 0}, false}, {{3.6f, 5, 0}, true}, {{3.8f, 5, 0}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
+    GameObject* go = Object("Target", c.at);
+    go->AddComponent<SphereCollider>()->radius = 0.2f;
+    auto found = Physics::OverlapCapsule({-3, 5, 0}, {3, 5, 0}, 0.5f);  // reach 0.7 from the axis
+    EXPECT_EQ(Contains(found, go->GetComponent<SphereCollider>()), c.hits);
+    DestroyImmediate(go);
+  }
+}
+
+TEST_F(PhysicsTest, RayOnMeshReportsPointNormalAndTriangle) {
+  // A 4 x 4 grid of unit cells turned to face +z, at z = -3: local (x, 0, z) is world (x, -z, -3).
+  GameObject* wall = Object("Wall", {0, 0, -3});
+  wall->transform()->localRotation = AngleAxis(90, {1, 0, 0});
+  auto* collider = wall->AddComponent<MeshCollider>();
+  collider->sharedMesh = Grid(4, 4);
+
+  struct Case {
+    float x, y;
+    int triangle;
+  } cases[] = {{0.3f, 0.6f, 12}, {0.8f, 0.6f, 13}, {-1.7f, -1.4f, 2 * (3 * 4 + 0)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({c.x, c.y, 5}, {0, 0, -1}, 100, Physics::AllLayers, hit));
+    EXPECT_EQ(hit.collider, collider);
+    EXPECT_NEAR(glm::distance(hit.point, Vector3(c.x, c.y, -3)), 0, 1e-4f);
+    EXPECT_NEAR(glm::distance(hit.normal, Vector3(0, 0, 1)), 0, 1e-4f);
+    EXPECT_NEAR(hit.distance, 8, 1e-4f);
+    EXPECT_EQ(hit.triangleIndex, c.triangle);
+  }
+
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast({0.3f, 0.6f, 5}, {0, 0, -1}, 7.9f, Physics::AllLayers, hit));
+  // Back faces only when asked for; the normal then faces the ray.
+  EXPECT_FALSE(Physics::Raycast({0.3f, 0.6f, -10}, {0, 0, 1}, 100, Physics::AllLayers, hit));
+  Physics::queriesHitBackfaces = true;
+  ASSERT_TRUE(Physics::Raycast({0.3f, 0.6f, -10}, {0, 0, 1}, 100, Physics::AllLayers, hit));
+  EXPECT_NEAR(glm::distance(hit.normal, Vector3(0, 0, -1)), 0, 1e-4f);
+  Physics::queriesHitBackfaces = false;
+
+  auto* behind = Object("Behind", {0, 0, -6})->AddComponent<BoxCollider>();
+  behind->size = {2, 2, 1};
+  auto all = Physics::RaycastAll({0.3f, 0.6f, 5}, {0, 0, -1});
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].collider, collider);
+  EXPECT_EQ(all[1].collider, behind);
+  EXPECT_NEAR(all[1].distance, 10.5f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, TriggersReportEnterOncePerNewOverlap) {
+  GameObject* pickup = Object("Pickup", {0, 0, 0});
+  pickup->AddComponent<BoxCollider>()->isTrigger = true;
+  auto* pickupLog = pickup->AddComponent<TriggerLog>();
+  GameObject* ball = Object("Ball", {-3, 0, 0});
+  auto* ballCollider = ball->AddComponent<SphereCollider>();
+  ballCollider->radius = 0.25f;
+  ball->AddComponent<Rigidbody>()->isKinematic = true;
+  auto* ballLog = ball->AddComponent<TriggerLog>();
+  // Without a body on either side nothing is reported, as on the host.
+  Object("Static", {0, 0.2f, 0})->AddComponent<SphereCollider>()->radius = 0.1f;
+
+  auto sweep = [&](float from, float to) {
+    for (int i = 0; i <= 12; ++i) {
+      ball->transform()->SetPosition({from + (to - from) * i / 12.0f, 0, 0});
+      scene.Frame(0.02f);
+    }
+  };
+  sweep(-3, 3);
+  ASSERT_EQ(pickupLog->entered.size(), 1u);
+  EXPECT_EQ(pickupLog->entered[0], ballCollider);
+  ASSERT_EQ(ballLog->entered.size(), 1u);
+  EXPECT_EQ(ballLog->entered[0], pickup->GetComponent<Collider>());
+
+  sweep(3, 0);  // comes back in and stays
+  Run(0.2f);
+  EXPECT_EQ(pickupLog->entered.size(), 2u);
+  EXPECT_EQ(ballLog->entered.size(), 2u);
+
+  // Layers that ignore each other never meet.
+  ball->layer = 9;
+  Physics::IgnoreLayerCollision(0, 9);
+  sweep(0, 3);
+  sweep(3, 0);
+  EXPECT_EQ(pickupLog->entered.size(), 2u);
+}
+
+TEST_F(PhysicsTest, DestroyedCollidersLeaveTheWorld) {
+  GameObject* target = Object("Target", {0, 0, 0});
+  target->AddComponent<SphereCollider>();
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 10, Physics::AllLayers, hit));
+  Destroy(target);
+  scene.Frame(0.02f);
+  EXPECT_FALSE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 10, Physics::AllLayers, hit));
+  EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0}, 1).empty());
+
+  // A body made of two child colliders loses one part, then the body itself.
+  GameObject* root = Object("Root", {0, 5, 0});
+  auto* body = root->AddComponent<Rigidbody>();
+  body->useGravity = false;
+  GameObject* left = scene.CreateGameObject("Left", root->transform());
+  left->transform()->localPosition = {-1, 0, 0};
+  auto* leftCollider = left->AddComponent<SphereCollider>();
+  GameObject* right = scene.CreateGameObject("Right", root->transform());
+  right->transform()->localPosition = {1, 0, 0};
+  auto* rightCollider = right->AddComponent<SphereCollider>();
+  scene.Frame(0.02f);
+  EXPECT_TRUE(Contains(Physics::OverlapSphere({-1, 5, 0}, 0.1f), leftCollider));
+  ASSERT_TRUE(Physics::Raycast({1, 10, 0}, {0, -1, 0}, 10, Physics::AllLayers, hit));
+  EXPECT_EQ(hit.collider, rightCollider);
+  EXPECT_EQ(hit.rigidbody(), body);
+  DestroyImmediate(leftCollider);
+  EXPECT_TRUE(Physics::OverlapSphere({-1, 5, 0}, 0.1f).empty());
+  DestroyImmediate(body);
+  scene.Frame(0.02f);
+  ASSERT_TRUE(Physics::Raycast({1, 10, 0}, {0, -1, 0}, 10, Physics::AllLayers, hit));
+  EXPECT_EQ(hit.collider, rightCollider);
+  EXPECT_EQ(hit.rigidbody(), nullptr);
+
+  // A trigger handler that destroys what came in, mid-step.
+  GameObject* pickup = Object("Pickup", {5, 0, 0});
+  pickup->AddComponent<BoxCollider>()->isTrigger = true;
+  pickup->AddComponent<TriggerLog>()->destroyOther = true;
+  GameObject* ball = Object("Ball", {5, 0, 0});
+  ball->AddComponent<SphereCollider>();
+  ball->AddComponent<Rigidbody>();
+  scene.Frame(0.02f);
+  EXPECT_EQ(pickup->GetComponent<TriggerLog>()->entered.size(), 1u);
+  EXPECT_TRUE(Physics::OverlapSphere({5, 0, 0}, 0.1f, Physics::AllLayers,
+                                     QueryTriggerInteraction::Ignore).empty());
+
+  // When the last collider goes, so does the world.
+  DestroyImmediate(pickup);
+  DestroyImmediate(right);
+  EXPECT_EQ(PhysicsWorld::For(&scene, false), nullptr);
+  scene.Frame(0.02f);
+}
+
+}  // namespace
