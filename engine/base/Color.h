@@ -40,6 +40,9 @@ struct Color {
   }
 
   Color32 ToColor32() const;
+
+  // Hue, saturation and value in 0..1; alpha 1.
+  static Color HSVToRGB(float h, float s, float v);
 };
 
 struct Color32 {
@@ -68,6 +71,23 @@ inline uint8_t ChannelToByte(float v) {
   if (!(v > 0.0f)) return 0;  // also maps NaN to 0
   if (v >= 1.0f) return 255;
   return static_cast<uint8_t>(v * 255.0f);
+}
+
+inline Color Color::HSVToRGB(float h, float s, float v) {
+  h = h - float(int(h));
+  if (h < 0) h += 1;
+  float hh = h * 6.0f;
+  int sector = int(hh) % 6;
+  float f = hh - float(int(hh));
+  float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+  switch (sector) {
+    case 0: return {v, t, p, 1};
+    case 1: return {q, v, p, 1};
+    case 2: return {p, v, t, 1};
+    case 3: return {p, q, v, 1};
+    case 4: return {t, p, v, 1};
+    default: return {v, p, q, 1};
+  }
 }
 
 inline Color32 Color::ToColor32() const {
