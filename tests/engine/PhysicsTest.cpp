@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/assets/Archive.h"
+#include "engine/assets/SceneLoader.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/MeshCollider.h"
@@ -324,6 +326,31 @@ TEST_F(PhysicsTest, DestroyedCollidersLeaveTheWorld) {
   DestroyImmediate(right);
   EXPECT_EQ(PhysicsWorld::For(&scene, false), nullptr);
   scene.Frame(0.02f);
+}
+
+TEST_F(PhysicsTest, BodiesAndCollidersComeFromSceneData) {
+  ArchiveContext ctx;
+  GameObject* go = SceneLoader::BuildOne(Json::parse(R"({"name": "Thing", "layer": 5,
+    "transform": {"position": [0, 10, 0]},
+    "components": [
+      {"type": "Rigidbody", "mass": 2, "useGravity": false, "isKinematic": true, "drag": 0.5},
+      {"type": "SphereCollider", "center": [0, 1, 0], "radius": 0.25},
+      {"type": "CapsuleCollider", "radius": 0.5, "height": 4, "direction": 0, "isTrigger": true}]})"),
+                                         scene, nullptr, ctx);
+  auto* body = go->GetComponent<Rigidbody>();
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->mass, 2);
+  EXPECT_TRUE(body->isKinematic);
+  EXPECT_FALSE(body->useGravity);
+  auto* sphere = go->GetComponent<SphereCollider>();
+  auto* capsule = go->GetComponent<CapsuleCollider>();
+  ASSERT_TRUE(sphere && capsule);
+  EXPECT_TRUE(capsule->isTrigger);
+  EXPECT_EQ(Physics::OverlapSphere({0, 11.2f, 0}, 0.01f, 1 << 5), std::vector<Collider*>{sphere});
+  EXPECT_EQ(Physics::OverlapSphere({1.9f, 10, 0}, 0.01f), std::vector<Collider*>{capsule});
+  EXPECT_TRUE(Physics::OverlapSphere({1.9f, 10, 0}, 0.01f, Physics::AllLayers,
+                                     QueryTriggerInteraction::Ignore).empty());
+  EXPECT_NEAR(capsule->bounds().max.x, 2, 1e-4f);
 }
 
 }  // namespace
