@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/AndroidVibrationManager.h"
+#include "engine/base/Log.h"
+#include "engine/time/Time.h"
+#include "toolkit/vibration/AndroidVibrationSimulation.h"
+#include "toolkit/vibration/VibrationManager.h"
+
+using Engine::AndroidJavaObject;
+using Kesto::Toolkit::Vibration::AndroidVibrationSimulation;
+using Kesto::Toolkit::Vibration::VibrationManager;
+
+namespace {
+
+// The simulated phone at a given API level, as a fresh process would first meet it.
+class AndroidVibrationManagerTest : public ::testing::Test {
+protected:
+  void TearDown() override {
+    AndroidVibrationSimulation::Reset();
+    AndroidVibrationManager::StaticSetup();
+  }
+  static void Device(int32_t sdkInt) {
+    Engine::Time::Reset();
+    AndroidVibrationSimulation::Reset();
+    AndroidVibrationSimulation::SetSdkInt(sdkInt);
+    AndroidVibrationManager::StaticSetup();
+    VibrationManager::Enabled = true;
+    VibrationManager::lastVibrationFrameTime = -1;
+    VibrationManager::lastVibrationType = VibrationManager::VibrationType::SMALL;
+  }
+  // "Class.method(arg, ...)" per call, effects shown as the call that made them.
+  static std::vector<std::string> Trace() {
+    std::vector<std::string> out;
+    for (const auto& c : AndroidVibrationSimulation::Calls()) {
+      std::string line = c.className + "." + c.method + "(";
+      for (size_t i = 0; i < c.args.size(); ++i) {
+        if (i) line += ", ";
+        const auto& v = c.args[i].value;
+        if (auto p = std::get_if<int64_t>(&v)) line += std::to_string(*p) + "L";
+        else if (auto p = std::get_if<int32_t>(&v)) line += std::to_string(*p);
+        else if (auto p = std::get_if<std::vector<int64_t>>(&v)) {
+          line += "[";
+          for (size_t k = 0; k < p->size(); ++k) line += (k ? " " : "") + std::to_string((*p)[k]);
+          line += "]";
+        } else if (auto p = std::get_if<AndroidJavaObject>(&v)) {
+          auto made = AndroidVibrationSimulation::EffectCreation(*p);
+          line += made ? "effect:" + made->method : p->GetClassName();
+        } else {
+          line += "?";
+        }
+      }
+      out.push_back(line + ")");
+    }
+    return out;
+  }
+};
+
+TEST_F(AndroidVibrationManagerTest, PulsesUseTheEffectInterfaceFromApi26AndTheOldCallBelow) {
+  struct Case {
+    int32_t sdk;
+    VibrationManager::VibrationType type;
+    std::vector<std::string> trace;
+  } cases[] = {
+      {25, VibrationManager::VibrationType::BIG, {"android.os.Vibrator.vibrate(300L)"}},
+      {25, VibrationManager::VibrationType::SMALL, {"android.os.Vibrator.vibrate(25L)"}},
+      {26, VibrationManager::VibrationType::BIG,
+       {"android.os.VibrationEffect.createOneShot(300L, -1)", "android.os.Vibrator.vibrate(effect:createOneShot)"}},
+      {26, VibrationManager::VibrationType::MEDIUM,
+       {"android.os.VibrationEffect.createOneShot(100L, 128)", "android.os.Vibrator.vibrate(effect:createOneShot)"}},
+      {34, VibrationManager::VibrationType::SMALL,
+       {"android.os.VibrationEffect.createOneShot(25L, 64)", "android.os.Vibrator.vibrate(effect:createOneShot)"}},
+  };
+  for (const auto& c : cases) {
+    Device(c.sdk);
+    VibrationManager::Vibrate(c.type);
+    EXPECT_EQ(Trace(), c.trace) << "API " << c.sdk << " " << VibrationManager::TypeName(c.type);
+  }
+}
+
+TEST_F(AndroidVibrationManagerTest, DirectCallsOnBothSidesOfApi26) {
+  struct Case {
+    int32_t sdk;
+    std::vector<std::string> trace;
+  } cases[] = {
+      {25,
+       {"android.os.Vibrator.vibrate(40L)", "android.os.Vibrator.vibrate(50L)",
+        "android.os.Vibrator.vibrate([0 20 30], 1)", "android.os.Vibrator.vibrate([0 20 30], -1)",
+        "android.os.Vibrator.cancel()"}},
+      {26,
+       {"android.os.VibrationEffect.createOneShot(40L, -1)", "android.os.Vibrator.vibrate(effect:createOneShot)",
+        "android.os.VibrationEffect.createOneShot(50L, 10)", "android.os.Vibrator.vibrate(effect:createOneShot)",
+        "android.os.VibrationEffect.createWaveform([0 20 30], 1)",
+        "android.os.Vibrator.vibrate(effect:createWaveform)",
+        "android.os.VibrationEffect.createWaveform([0 20 30], [0 255 80], -1)",
+        "android.os.Vibrator.vibrate(effect:createWaveform)", "android.os.Vibrator.cancel()"}},
+  };
+  for (const auto& c : cases) {
+    Device(c.sdk);
+    AndroidVibrationManager::CreateOneShot(40);
+    AndroidVibrationManager::CreateOneShot(50, 10);
+    AndroidVibrationManager::CreateWaveform({0, 20, 30}, 1);
+    AndroidVibrationManager::CreateWaveform({0, 20, 30}, {0, 255, 80}, -1);
+    AndroidVibrationManager::Cancel();
+    EXPECT_EQ(Trace(), c.trace) << "API " << c.sdk;
+  }
+  EXPECT_TRUE(AndroidVibrationManager::IsSupport());
+}
+
+TEST_F(AndroidVibrationManagerTest, AnswersAreReadOnceAndKept) {
+  Device(25);
+  EXPECT_TRUE(AndroidVibrationManager::HasVibrator());
+  EXPECT_TRUE(AndroidVibrationManager::HasVibrator());
+  EXPECT_FALSE(AndroidVibrationManager::HasAmplituideControl()) << "no amplitude before API 26";
+  EXPECT_EQ(Trace(), (std::vector<std::string>{"android.os.Vibrator.hasVibrator()"}));
+
+  // The API level is read once: the device changing under a running process is not seen.
+  AndroidVibrationSimulation::SetSdkInt(30);
+  AndroidVibrationManager::CreateOneShot(40);
+  EXPECT_EQ(Trace().back(), "android.os.Vibrator.vibrate(40L)");
+}
+
+TEST_F(AndroidVibrationManagerTest, BridgeErrorsReachTheCaller) {
+  Device(26);
+  // Android refuses an amplitude outside 1..255 other than the default; nothing catches it.
+  EXPECT_THROW(AndroidVibrationManager::CreateOneShot(30, 0), std::runtime_error);
+  EXPECT_THROW(AndroidVibrationManager::CreateWaveform({10, 20}, 2), std::runtime_error);
+  for (const auto& line : Trace()) EXPECT_EQ(line.find("Vibrator.vibrate"), std::string::npos) << line;
+}
+
+}  // namespace
