@@ -9,7 +9,9 @@
 #include "engine/assets/Resources.h"
 #include "engine/assets/SceneLoader.h"
 #include "engine/base/Log.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/base/Random.h"
+#include "engine/input/Input.h"
 #include "engine/platform/AppLoop.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/Scene.h"
@@ -42,7 +44,10 @@ int main(int argc, char** argv) {
     headless = true;
   }
 
+  // Headless runs make no sound and must not wait on a sound card.
+  if (headless) Engine::AudioDevice::PreferNullOutput();
   Engine::Scene scene;
+  Engine::Input::Attach(scene);
   try {
     Engine::SceneLoader::LoadScene("Game", scene);
   } catch (const std::exception& e) {

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "engine/base/Log.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Screen.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/Scene.h"
 
@@ -57,7 +59,11 @@ int RunWindow(Scene& scene, const AppLoopOptions& o) {
   bool paused = false;
   for (int64_t i = 0; (o.frames < 0 || i < o.frames) && !Application::quitRequested(); ++i) {
     SDL_Event e;
+    int winW = 0, winH = 0;
+    SDL_GetWindowSize(window, &winW, &winH);
+    Screen::SetSize(winW, winH);
     while (SDL_PollEvent(&e)) {
+      Input::FeedSdlEvent(e, winW, winH);
       if (e.type == SDL_QUIT) Application::Quit();
       if (e.type == SDL_WINDOWEVENT) {
         switch (e.window.event) {
