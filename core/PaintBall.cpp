@@ -1,0 +1,108 @@
+#include "core/PaintBall.h"
+
+#include "core/CoreDef.h"
+#include "core/PaintController.h"
+#include "core/Paintable.h"
+#include "engine/assets/Archive.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/time/Time.h"
+#include "toolkit/effects/FX.h"
+#include "toolkit/pooling/PoolsManager.h"
+#include "toolkit/vibration/VibrationManager.h"
+
+using namespace Engine;
+using Kesto::Toolkit::Pooling::PoolsManager;
+using Kesto::Toolkit::Vibration::VibrationManager;
+
+VERMELO_COMPONENT(PaintBall, "PaintBall");
+
+void PaintBall::Fields(Archive& ar) {
+  ar("body", body);
+  ar("renderer", renderer);
+  ar("thisCollider", thisCollider);
+  ar("visual", visual);
+  ar("explosionFx", explosionFx);
+  ar("onExploded", onExploded);
+}
+
+void PaintBall::Awake() { collisionLayerMask = int32_t(~(1u << unsigned(gameObject()->layer & 31))); }
+
+void PaintBall::Setup(std::shared_ptr<CoreDef> def, PaintBall* previous) {
+  prev = previous;
+  coreDef = std::move(def);
+  PaintController* pc = PaintController::Instance();
+  SetColor(pc ? pc->GetNextColor() : Engine::Color::White());
+  radius = coreDef ? coreDef->ballRadius : 0;
+  if (visual) visual->localScale = Vector3(2 * radius);
+}
+
+void PaintBall::SetColor(const Engine::Color& color) {
+  Color = color;
+  if (renderer)
+    if (auto m = renderer->material()) m->SetColor(color);
+}
+
+void PaintBall::Face(const Vector3& direction) {
+  if (glm::length(direction) < 1e-6f) return;
+  transform()->LookAt(transform()->position() + direction);
+}
+
+void PaintBall::Throw(const Vector3& force) {
+  if (body) {
+    body->isKinematic = false;
+    body->AddForce(force, ForceMode::VelocityChange);
+  }
+  if (prev)
+    Face(prev->transform()->position() - transform()->position());
+  else
+    Face(force);
+}
+
+void PaintBall::FixedUpdate() {
+  Vector3 p = transform()->position();
+  bool burst = CheckCollision(Physics::OverlapSphere(p, radius, collisionLayerMask), p);
+  if (!burst) {
+    Vector3 v = body ? body->velocity() : Vector3(0);
+    Vector3 q = p + v * Time::fixedDeltaTime();
+    burst = CheckCollision(Physics::OverlapSphere(q, radius, collisionLayerMask), q);
+    if (!burst) CheckCollision(Physics::OverlapCapsule(p, q, radius, collisionLayerMask), (p + q) * 0.5f);
+  }
+  if (prev)
+    Face(prev->transform()->position() - transform()->position());
+  else if (body)
+    Face(body->velocity());
+}
+
+bool PaintBall::CheckCollision(const std::vector<Collider*>& collisions, const Vector3& explosionPoint) {
+  for (Collider* c : collisions) {
+    if (!c || c->isTrigger || c == thisCollider.get()) continue;
+    Explode(explosionPoint);
+    PoolsManager::ReleaseObject(gameObject());
+    return true;
+  }
+  return false;
+}
+
+void PaintBall::Explode(const Vector3& position) {
+  if (coreDef) {
+    for (Collider* c : Physics::OverlapSphere(position, coreDef->paintOutRadius, Physics::AllLayers)) {
+      if (!c) continue;
+      if (auto* p = c->gameObject()->GetComponent<Paintable>())
+        p->ApplyPaint(position, coreDef->paintInRadius, coreDef->paintOutRadius, Color);
+    }
+  }
+  VibrationManager::Vibrate(VibrationManager::VibrationType::SMALL);
+  if (explosionFx) {
+    if (auto* fx = explosionFx->PlayInstance(transform(), transform()->parent()))
+      if (fx->particles) fx->particles->main.startColor = Color;
+  }
+  onExploded.Invoke();
+}
+
+void PaintBall::OnRelease() {
+  onExploded.RemoveAllListeners();
+  if (body) body->isKinematic = true;
+}
