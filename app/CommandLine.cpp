@@ -18,6 +18,7 @@ std::string CommandLineHelp() {
          "  --headless        no window: render offscreen, frames of fixed length\n"
          "  --frames N        stop after N frames\n"
          "  --seed N          seed every random source, for reproducible runs\n"
+         "  --autoplay N      play N levels by themselves through the pointer, then exit\n"
          "  --assets-dir DIR  bundled content to use instead of the built-in one\n"
          "  --help            this text\n";
 }
@@ -52,6 +53,12 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
       if (!value(v)) return false;
       if (!ParseNumber(v, out.frames) || out.frames < 0) {
         error = "--frames needs a whole number of frames, 0 or more, not '" + v + "'";
+        return false;
+      }
+    } else if (flag == "--autoplay") {
+      if (!value(v)) return false;
+      if (!ParseNumber(v, out.autoplay) || out.autoplay < 1) {
+        error = "--autoplay needs a number of levels, 1 or more, not '" + v + "'";
         return false;
       }
     } else if (flag == "--seed") {

@@ -11,6 +11,7 @@ struct CommandLine {
   bool hasSeed = false;
   uint64_t seed = 0;
   bool help = false;
+  int autoplay = 0;  // levels to play by themselves; 0 is a normal run
 };
 
 // False with a one-line reason for unknown flags and bad values.

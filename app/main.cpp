@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/SceneLoader.h"
@@ -53,6 +54,11 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     Engine::Log::Error(std::string("Cannot load the game scene: ") + e.what());
     return 1;
+  }
+  if (cl.autoplay > 0) {
+    if (!headless) std::fprintf(stderr, "autoplay runs headless\n");
+    Engine::Application::SetHeadless(true);
+    return RunAutoplay(scene, cl.autoplay, cl.frames);
   }
   Engine::AppLoopOptions options;
   options.headless = headless;

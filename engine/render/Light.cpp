@@ -11,7 +11,7 @@ VERMELO_COMPONENT(Light, "Light");
 Vector3 Light::direction() const { return transform()->forward(); }
 
 void Light::Fields(Archive& ar) {
-  ar("type", type);
+  ar("lightType", type);  // "type" names the component in scene data
   ar("color", color);
   ar("intensity", intensity);
 }

@@ -24,8 +24,9 @@ void Grid(Mesh& m, const Vector3& origin, const Vector3& u, const Vector3& v, in
     }
 }
 
-// A surface of revolution about y from a profile of (radius, y) points.
-std::shared_ptr<Mesh> Lathe(const std::vector<Vector2>& profile, int segments) {
+}  // namespace
+
+std::shared_ptr<Mesh> MeshBuilder::Lathe(const std::vector<Vector2>& profile, int segments) {
   auto m = std::make_shared<Mesh>();
   uint32_t cols = uint32_t(segments + 1);
   for (const Vector2& p : profile)
@@ -42,7 +43,6 @@ std::shared_ptr<Mesh> Lathe(const std::vector<Vector2>& profile, int segments) {
   m->RecalculateNormals();
   return m;
 }
-}  // namespace
 
 std::shared_ptr<Mesh> MeshBuilder::UVSphere(float radius, int rings, int segments) {
   rings = rings < 2 ? 2 : rings;
@@ -62,7 +62,7 @@ std::shared_ptr<Mesh> MeshBuilder::UVSphere(float radius, int rings, int segment
   return m;
 }
 
-std::shared_ptr<Mesh> MeshBuilder::Box(const Vector3& size, int divisions) {
+std::shared_ptr<Mesh> MeshBuilder::Box(const Vector3& size, int divisions, bool bottom) {
   divisions = divisions < 1 ? 1 : divisions;
   auto m = std::make_shared<Mesh>();
   Vector3 h = size * 0.5f;
@@ -72,25 +72,29 @@ std::shared_ptr<Mesh> MeshBuilder::Box(const Vector3& size, int divisions) {
   Grid(*m, {h.x, -h.y, h.z}, -z, y, divisions);    // +x
   Grid(*m, {-h.x, -h.y, -h.z}, z, y, divisions);   // -x
   Grid(*m, {-h.x, h.y, h.z}, x, -z, divisions);    // +y
-  Grid(*m, {-h.x, -h.y, -h.z}, x, z, divisions);   // -y
+  if (bottom) Grid(*m, {-h.x, -h.y, -h.z}, x, z, divisions);  // -y
   return m;
 }
 
-std::shared_ptr<Mesh> MeshBuilder::Cylinder(float radius, float height, int segments, int rings) {
+std::shared_ptr<Mesh> MeshBuilder::Cylinder(float radius, float height, int segments, int rings,
+                                            bool bottom, bool top) {
   rings = rings < 1 ? 1 : rings;
   std::vector<Vector2> profile;
   int capRings = rings / 2 + 1;
-  for (int c = 0; c < capRings; ++c) profile.push_back({radius * float(c) / float(capRings), 0});
+  if (bottom)
+    for (int c = 0; c < capRings; ++c) profile.push_back({radius * float(c) / float(capRings), 0});
   for (int r = 0; r <= rings; ++r) profile.push_back({radius, height * float(r) / float(rings)});
-  for (int c = capRings - 1; c >= 0; --c) profile.push_back({radius * float(c) / float(capRings), height});
+  if (top)
+    for (int c = capRings - 1; c >= 0; --c) profile.push_back({radius * float(c) / float(capRings), height});
   return Lathe(profile, segments < 3 ? 3 : segments);
 }
 
-std::shared_ptr<Mesh> MeshBuilder::Cone(float radius, float height, int segments, int rings) {
+std::shared_ptr<Mesh> MeshBuilder::Cone(float radius, float height, int segments, int rings, bool bottom) {
   rings = rings < 1 ? 1 : rings;
   std::vector<Vector2> profile;
   int capRings = rings / 2 + 1;
-  for (int c = 0; c < capRings; ++c) profile.push_back({radius * float(c) / float(capRings), 0});
+  if (bottom)
+    for (int c = 0; c < capRings; ++c) profile.push_back({radius * float(c) / float(capRings), 0});
   for (int r = 0; r <= rings; ++r) {
     float t = float(r) / float(rings);
     profile.push_back({radius * (1 - t), height * t});

@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -53,6 +54,35 @@ TEST(CommandLine, BadValuesNameTheFlag) {
     EXPECT_FALSE(ParseCommandLine(int(c.args.size()), const_cast<char**>(c.args.data()), cl, error));
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::string RunGameOutput(const std::string& args, int& code) {
+  std::string cmd = std::string(VERMELO_BINARY_DIR) + "/vermelo " + args + " 2>/dev/null";
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  char buf[512];
+  while (p && fgets(buf, sizeof buf, p)) out += buf;
+  int status = p ? pclose(p) : -1;
+  code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+TEST(GameBinary, AutoplayFinishesTheFirstLevelThroughThePointer) {
+  auto dir = std::filesystem::temp_directory_path() / ("vermelo-auto-" + std::to_string(::getpid()));
+  int code = -1;
+  std::string out = RunGameOutput("--headless --autoplay 1 --seed 5 --data-dir " + dir.string(), code);
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("autoplay: level \"House\" completed: "), std::string::npos) << out;
+  EXPECT_NE(out.find(" s game time"), std::string::npos) << out;
+  // Out of frames before the end: a clear line and code 1.
+  out = RunGameOutput("--headless --autoplay 1 --frames 30 --data-dir " + dir.string(), code);
+  EXPECT_EQ(code, 1) << out;
+  EXPECT_NE(out.find("not finished within 30 frames"), std::string::npos) << out;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
