@@ -1,0 +1,10 @@
+#include "core/Pickup.h"
+
+#include "core/PaintBall.h"
+#include "engine/scene/GameObject.h"
+
+void Pickup::OnTriggerEnter(Engine::Collider* other) {
+  if (!other) return;
+  // The ball's collider may sit on a child of the ball's root.
+  if (PaintBall* ball = other->gameObject()->GetComponentInParent<PaintBall>()) OnPicked(ball);
+}
