@@ -641,3 +641,27 @@ TEST_F(PoolsManagerTest, SpawnerTemplateIsCopiedWithItsHost) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PoolsManagerRelease, PooledCopiesInsideADestroyedObjectGoBackToTheirPools) {
+  Engine::Time::Reset();
+  Engine::Scene scene;
+  Engine::LogCapture log;
+  auto* managerGo = scene.CreateGameObject("Pools");
+  managerGo->AddComponent<Kesto::Toolkit::Pooling::PoolsManager>();
+  Engine::GameObject* fx = Engine::Resources::TemplateStore().CreateGameObject("Spark");
+  auto* marker = fx->AddComponent<Kesto::Toolkit::Pooling::PooledObject>();
+  auto* level = scene.CreateGameObject("Level");
+  auto* copy = Kesto::Toolkit::Pooling::PoolsManager::InstantiateTemplate(marker, level->transform());
+  copy->gameObject()->SetActive(true);
+  Engine::Ref<Kesto::Toolkit::Pooling::PooledObject> kept(copy);
+  Kesto::Toolkit::Pooling::PoolsManager::ReleaseObject(level);
+  scene.Frame(0.02f);
+  EXPECT_TRUE(kept);  // parked, not destroyed with the level
+  EXPECT_FALSE(kept->Used());
+  EXPECT_FALSE(log.Contains("destroyed whereas not ready"));
+  Engine::Resources::TemplateStore().DestroyImmediate(fx);
+}
+
+}  // namespace

@@ -131,6 +131,15 @@ void PoolsManager::ReleaseObject(GameObject* go) {
     manager->ReleaseObject(pooled);
     return;
   }
+  // Pooled copies inside an object that goes (effects playing on a released level) go back
+  // to their pools rather than die with it.
+  if (manager && Engine::Application::isPlaying()) {
+    std::vector<Engine::Ref<PooledObject>> inner;
+    for (PooledObject* p : go->GetComponentsInChildren<PooledObject>(true))
+      if (p != pooled && p->PoolId() != -1 && p->Used()) inner.emplace_back(p);
+    for (auto& p : inner)
+      if (p) manager->ReleaseObject(p.get());
+  }
   if (Engine::Application::isPlaying())
     Engine::Destroy(go);
   else
