@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "CoreGameFixture.h"
+#include "core/CoreDef.h"
+#include "core/LevelRotator.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/time/Time.h"
+#include "toolkit/ui/UIUtils.h"
+
+using namespace Engine;
+
+namespace {
+
+// How far apart two orientations are, in degrees.
+float AngleBetween(const Quaternion& a, const Quaternion& b) {
+  float d = std::min(1.0f, std::fabs(glm::dot(glm::normalize(a), glm::normalize(b))));
+  return glm::degrees(2 * std::acos(d));
+}
+
+class LevelRotatorTest : public ::testing::Test {
+protected:
+  static constexpr float kStep = 0.02f;
+  std::unique_ptr<Scene> scene;
+  std::shared_ptr<CoreDef> def = std::make_shared<CoreDef>();
+  LevelRotator* rotator = nullptr;
+
+  void SetUp() override {
+    scene.reset();
+    Time::Reset();
+    scene = std::make_unique<Scene>();
+    def->manualRotationPerUnit = 200;
+    def->freeRotationMaxSpeed = 180;
+    def->freeRotationDeceleration = 4;
+    def->endLevelRotationCurve = AnimationCurve::Linear(0, 0, 1, 1);
+    rotator = scene->CreateGameObject("Level")->AddComponent<LevelRotator>();
+    rotator->Setup(def);
+    Time::state().deltaTime = kStep;  // drag steps read the frame duration
+  }
+  Quaternion Orientation() const { return rotator->transform()->rotation(); }
+  // One drag: a start at `from`, then one held step per entry of `positions`.
+  void Drag(float from, const std::vector<float>& positions) {
+    rotator->ManualRotate(from, true);
+    for (float x : positions) rotator->ManualRotate(x, false);
+  }
+};
+
+struct StartCase {
+  const char* name;
+  float previousDragEnd;  // NaN: this is the level's first drag
+  float at;
+  float speed;
+};
+
+TEST_F(LevelRotatorTest, ATapInTheBandLeavesTheSpeedMeasuredAtItsStart) {
+  const float none = std::numeric_limits<float>::quiet_NaN();
+  const StartCase cases[] = {
+      {"first drag near the centre: from 0", none, 0.001f, -10},     // (0 - 0.2) / 0.02
+      {"first drag far out: clamped", none, 0.1f, -180},             // -1000
+      {"from the previous drag's last position", 0.3f, 0.2999f, 1},  // (60 - 59.98) / 0.02
+      {"from the previous drag, far: clamped", 0.3f, 0.1f, 180},
+  };
+  for (const StartCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    if (!std::isnan(c.previousDragEnd)) {
+      Drag(c.previousDragEnd, {c.previousDragEnd});
+      rotator->FreeRotation();
+    }
+    const Quaternion before = Orientation();
+    rotator->ManualRotate(c.at, true);
+    rotator->FreeRotation();  // lifted in the next frame, without a held step
+    EXPECT_NEAR(rotator->lastRotationSpeed, c.speed, 0.05f);
+    EXPECT_FALSE(rotator->manualRotation);
+    EXPECT_LT(AngleBetween(Orientation(), before), 1e-3f);  // a start does not turn the model
+  }
+}
+
+struct FlingCase {
+  const char* name;
+  std::vector<std::pair<int, float>> steps;  // (count, position change per step)
+  float speed;
+};
+
+TEST_F(LevelRotatorTest, TheFlingAveragesTheLastTwentyStepsStillOnesCountingAsZero) {
+  const FlingCase cases[] = {
+      {"moving only", {{5, 0.01f}}, -100},  // 2 degrees a step against the finger
+      {"then held as long", {{5, 0.01f}, {5, 0}}, -50},
+      {"then held for 15 steps", {{5, 0.01f}, {15, 0}}, -25},
+      {"held for 20 steps: stops", {{5, 0.01f}, {20, 0}}, 0},
+      {"older steps drop out of the ring", {{10, 0.01f}, {20, -0.005f}}, 50},
+  };
+  for (const FlingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    std::vector<float> positions;
+    float x = 0;
+    for (auto [count, dx] : c.steps)
+      for (int i = 0; i < count; ++i) positions.push_back(x += dx);
+    Drag(0, positions);
+    EXPECT_TRUE(rotator->manualRotation);
+    rotator->FreeRotation();
+    EXPECT_NEAR(rotator->lastRotationSpeed, c.speed, 0.05f);
+  }
+}
+
+TEST_F(LevelRotatorTest, DragStepsTurnAgainstTheFingerAndReleaseWithoutADragChangesNothing) {
+  Drag(0, {0.05f, 0.1f});  // 20 degrees to the right in all
+  EXPECT_LT(AngleBetween(Orientation(), AngleAxis(-20, {0, 1, 0})), 1e-2f);
+  rotator->FreeRotation();
+  rotator->lastRotationSpeed = 33;
+  rotator->FreeRotation();
+  EXPECT_EQ(rotator->lastRotationSpeed, 33);
+}
+
+TEST_F(LevelRotatorTest, TheFreeSpinNeverRestsAtZero) {
+  def->freeRotationDeceleration = 1;
+  rotator->lastRotationSpeed = 0.05f;
+  std::vector<float> speeds;
+  for (int i = 0; i < 4; ++i) {
+    scene->Frame(0.1f);
+    speeds.push_back(rotator->lastRotationSpeed);
+  }
+  for (size_t i = 0; i < speeds.size(); ++i) EXPECT_NEAR(speeds[i], i % 2 ? 0.05f : -0.05f, 1e-6f);
+
+  rotator->lastRotationSpeed = 0;  // 0 counts as positive
+  scene->Frame(0.1f);
+  EXPECT_NEAR(rotator->lastRotationSpeed, -0.1f, 1e-6f);
+}
+
+TEST_F(LevelRotatorTest, TheFreeSpinPausesDuringADragAndStopsWhenDisabled) {
+  rotator->lastRotationSpeed = 90;
+  rotator->manualRotation = true;
+  scene->Frame(0.1f);
+  EXPECT_LT(AngleBetween(Orientation(), IdentityRotation()), 1e-3f);
+  rotator->manualRotation = false;
+  scene->Frame(0.1f);
+  EXPECT_NEAR(AngleBetween(Orientation(), IdentityRotation()), 9, 1e-2f);
+  const Quaternion turned = Orientation();
+  rotator->SetEnabled(false);
+  scene->Frame(0.1f);
+  EXPECT_LT(AngleBetween(Orientation(), turned), 1e-3f);
+}
+
+TEST_F(LevelRotatorTest, AnInstantEndSpinSetsATiltedLevelUprightAtOnce) {
+  rotator->transform()->SetRotation(EulerToQuaternion({30, 40, 10}));
+  int done = 0;
+  rotator->End([&] { ++done; }, 180);
+  EXPECT_EQ(done, 1);
+  EXPECT_LT(AngleBetween(Orientation(), AngleAxis(540, {0, 1, 0})), 1e-2f);
+}
+
+TEST_F(LevelRotatorTest, TheEndSpinEasesUprightFromTheCurrentYAngleWhileDisabled) {
+  def->endLevelRotationDuration = 1;
+  rotator->transform()->SetRotation(EulerToQuaternion({30, 40, 10}));
+  rotator->SetEnabled(false);  // as the level does just before
+  int done = 0;
+  rotator->End([&] { ++done; }, 180);
+  EXPECT_LT(AngleBetween(Orientation(), AngleAxis(40, {0, 1, 0})), 1e-2f);
+  for (int i = 0; i < 5; ++i) scene->Frame(0.1f);
+  // Halfway from 40 to 540, the positive way round.
+  EXPECT_LT(AngleBetween(Orientation(), AngleAxis(290, {0, 1, 0})), 0.1f);
+  EXPECT_EQ(done, 0);
+  for (int i = 0; i < 6; ++i) scene->Frame(0.1f);
+  EXPECT_EQ(done, 1);
+  EXPECT_LT(AngleBetween(Orientation(), AngleAxis(540, {0, 1, 0})), 1e-2f);
+}
+
+// The touch reader in the real game set-up.
+class TouchInputTest : public ::testing::Test {
+protected:
+  CoreGameWorld w;
+  int throws = 0;
+  void SetUp() override {
+    w.core->Warmup(w.levelTemplate, nullptr);
+    w.core->Go();
+    w.core->onThrowBall.AddListener([this] { ++throws; });
+  }
+  void TearDown() override { Kesto::Toolkit::UI::UIUtils::SetBlockTest(nullptr); }
+  LevelRotator* rotator() { return w.core->CurrentLevelInstance->rotator; }
+  Quaternion Orientation() { return w.core->CurrentLevelInstance->transform()->rotation(); }
+  void Touch(Vector2 from, Vector2 to) {
+    Input::InjectPointerDown(from);
+    w.Frames(1);
+    for (int i = 1; i <= 5; ++i) {
+      Input::InjectPointerMove(from + (to - from) * (float(i) / 5));
+      w.Frames(1);
+    }
+    Input::InjectPointerUp(to);
+    w.Frames(1);
+  }
+};
+
+TEST_F(TouchInputTest, ATouchThatBeginsOnABlockingElementIsIgnoredToItsEnd) {
+  Kesto::Toolkit::UI::UIUtils::SetBlockTest([](const Vector2& p) { return p.x < 100; });
+  Touch({50, 600}, {270, 600});  // starts on the element, moves off it over the model
+  Touch({50, 50}, {270, 50});    // the same in the rotation band
+  EXPECT_EQ(throws, 0);
+  EXPECT_FALSE(w.core->isthrowing);
+  EXPECT_FALSE(w.input->downValid);
+  EXPECT_EQ(rotator()->validHistoryCount, 0);
+
+  w.def->autoThrow = false;
+  Touch({270, 600}, {270, 600});  // off the element: throws as usual
+  EXPECT_EQ(throws, 1);
+}
+
+TEST_F(TouchInputTest, OnceTheLevelHasEndedEveryTouchTurnsTheModelAndFlingsDoNothing) {
+  w.def->endLevelRotationDuration = 0;
+  w.core->CompleteLevel();
+  ASSERT_EQ(w.core->CurrentState(), w.core->GS_LEVEL_ENDED.get());
+  const Quaternion before = Orientation();
+  Touch({200, 700}, {300, 700});  // high up, where a touch would throw during play
+  EXPECT_EQ(throws, 0);
+  const Quaternion after = Orientation();
+  EXPECT_NEAR(AngleBetween(after, before), 200 * 100 / w.input->refSize, 0.1f);
+  w.Frames(30);
+  EXPECT_LT(AngleBetween(Orientation(), after), 1e-3f);
+}
+
+}  // namespace
