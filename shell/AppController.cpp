@@ -1,0 +1,272 @@
+#include "shell/AppController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "core/CoreController.h"
+#include "core/Level.h"
+#include "engine/assets/Archive.h"
+#include "engine/base/DateTime.h"
+#include "engine/base/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "shell/SavedDataTU.h"
+
+using Engine::DateTime;
+using Engine::Log;
+
+VERMELO_COMPONENT(AppController, "AppController");
+
+namespace {
+void RegisterMethods() {
+  // What menus, buttons and the debug panel may call from scene data.
+  auto reg = [](const char* name, void (AppController::*m)()) {
+    Engine::ComponentRegistry::RegisterMethod(
+        "AppController", name, [m](Engine::Object* o, const auto&) { (static_cast<AppController*>(o)->*m)(); });
+  };
+  reg("Restart", &AppController::Restart);
+  reg("Quit", &AppController::Quit);
+  reg("ResetData", &AppController::ResetData);
+  reg("CompleteLevel", &AppController::CompleteLevel);
+  reg("CompleteAllLevels", &AppController::CompleteAllLevels);
+  reg("Rich", &AppController::Rich);
+  reg("Poor", &AppController::Poor);
+  Engine::ComponentRegistry::RegisterMethod("AppController", "AddInstallDays", [](Engine::Object* o, const auto& arg) {
+    if (arg.is_number_integer()) static_cast<AppController*>(o)->AddInstallDays(arg.template get<int32_t>());
+  });
+  Engine::ComponentRegistry::RegisterMethod("AppController", "NewDailyInMinutes", [](Engine::Object* o, const auto& arg) {
+    if (arg.is_number_integer()) static_cast<AppController*>(o)->NewDailyInMinutes(arg.template get<int32_t>());
+  });
+}
+struct Registrar {
+  Registrar() { RegisterMethods(); }
+} registrar;
+
+// Day counts far beyond any real clock still give a defined index.
+int32_t TruncToInt32(double value) {
+  if (!(value == value)) return 0;
+  value = std::trunc(value);
+  if (value >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+  if (value <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+  return int32_t(value);
+}
+
+Level* LevelOf(Engine::GameObject* levelTemplate) {
+  return levelTemplate ? levelTemplate->GetComponent<Level>() : nullptr;
+}
+}  // namespace
+
+AppController::AppController() {
+  progress.getTotalDailyDoableCount = [this] { return GetTotalDailyDoableCount(); };
+}
+
+void AppController::Fields(Engine::Archive& ar) {
+  ar("coreGame", coreGame);
+  ar("savedDataController", savedDataController);
+  ar("metaDef", metaDef);
+}
+
+LevelProgress& AppController::Progress() {
+  progress.savedDataController = savedDataController.get();
+  progress.metaDef = metaDef;
+  return progress;
+}
+
+void AppController::InitInstance() {
+  Engine::Application::SetTargetFrameRate(60);
+  if (!savedDataController) Log::Error("AppController has no saved data controller", this);
+  if (coreGame)
+    coreGame->onGameEnded.AddListener(this, &AppController::OnGameEnded);
+  else
+    Log::Error("AppController has no game core", this);
+}
+
+void AppController::Start() { StartCoroutine(StartupRoutine()); }
+
+Engine::Routine AppController::StartupRoutine() {
+  if (GetCompletedLevelCount() == 0) {
+    Log::Info("Start-up: new player, starting the first level", this);
+    co_await Engine::WaitForEndOfFrame{};
+    const LevelGroup* first = metaDef && !metaDef->levelsGroups.empty() ? metaDef->levelsGroups.front().get() : nullptr;
+    if (!first || first->levels.empty()) {
+      Log::Error("Start-up: the catalogue has no first level to start", this);
+      co_return;
+    }
+    Go(first->levels.front().template_.Get());
+  } else {
+    Log::Info("Start-up: returning player, showing the gallery", this);
+    Quit();
+  }
+}
+
+// ---- level flow ----
+
+void AppController::Go(Engine::GameObject* levelTemplate) {
+  Level* level = LevelOf(levelTemplate);
+  if (!level || !coreGame) {
+    Log::Error(std::string("Cannot start the level ") + LevelTemplateRef::NameOf(levelTemplate) +
+                   (coreGame ? ": its template has no Level" : ": there is no game core"),
+               this);
+    return;
+  }
+  SavedLevelData* record = Progress().GetSavedLevelData(levelTemplate);
+  coreGame->Warmup(level, record);
+  coreGame->Go();
+}
+
+void AppController::TryStartLevel(const LevelDef& levelDef, const std::function<void()>& startedCallback) {
+  if (!IsLevelUnlocked(levelDef)) return;
+  Go(levelDef.template_.Get());
+  if (startedCallback) startedCallback();
+}
+
+void AppController::Restart() {
+  if (!coreGame) return;
+  Level* level = coreGame->CurrentLevelTemplate.get();
+  if (!level) return;
+  SavedLevelData* record = Progress().GetSavedLevelData(level->gameObject());
+  coreGame->Warmup(level, record);
+  coreGame->Go();
+}
+
+void AppController::Quit() {
+  onGameExited.Invoke();
+  if (coreGame) coreGame->Quit();
+  if (arDirector) arDirector->StopAr();
+}
+
+void AppController::OnGameEnded() {
+  Level* level = coreGame ? coreGame->CurrentLevelTemplate.get() : nullptr;
+  Engine::GameObject* levelTemplate = level ? level->gameObject() : nullptr;
+  LevelComplete(levelTemplate);
+  if (arDirector) arDirector->HideArIndicator();
+  savedDataController->SaveData();
+  onLevelUpdated.Invoke(levelTemplate);
+  // One reward waits at most: a second game before the gallery replaces the first.
+  PendingLevelRewards reward;
+  reward.level = levelTemplate;
+  reward.currenciesWon = metaDef ? metaDef->levelCurrencyReward : 0;
+  pendingLevelsRewards = reward;
+}
+
+std::optional<PendingLevelRewards> AppController::ApplyPendingLevelRewards() {
+  if (!pendingLevelsRewards) return std::nullopt;
+  PendingLevelRewards reward = *pendingLevelsRewards;
+  // Cleared first: a listener that asks again must not be paid twice.
+  pendingLevelsRewards.reset();
+  WinCurrencies(reward.currenciesWon);
+  const int64_t amount = std::clamp<int64_t>(reward.currenciesWon, std::numeric_limits<int32_t>::min(),
+                                             std::numeric_limits<int32_t>::max());
+  onGainCurrencyCallback.Invoke(ResourceItemType::Level, LevelTemplateRef::NameOf(reward.level.get()),
+                                int32_t(amount));
+  return reward;
+}
+
+void AppController::ResetData() {
+  Engine::PlayerPrefs::DeleteAll();
+  savedDataController->ResetData();
+  onCurrenciesChanged.Invoke();
+  DeleteSnapshotsDirectory();
+  if (snapshotCache) snapshotCache->ClearCache();
+  onLevelUpdated.Invoke(nullptr);
+  onLevelListUpdated.Invoke();
+  StartCoroutine(StartupRoutine());
+}
+
+// Deletes only what lies inside the data directory: a "snapshots" that is a link loses the
+// link, never what it points at, and links inside are removed as links.
+void AppController::DeleteSnapshotsDirectory() {
+  namespace fs = std::filesystem;
+  const std::string& dataDir = Engine::Application::persistentDataPath();
+  if (dataDir.empty()) return;
+  const fs::path dir = fs::path(dataDir) / SnapshotsDirectoryName;
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(dir, ec);
+  if (ec || !fs::exists(status)) return;
+  if (fs::is_symlink(status)) {
+    Log::Warning("The snapshot directory " + dir.string() + " is a link; only the link is removed", this);
+    fs::remove(dir, ec);
+  } else if (fs::is_directory(status)) {
+    fs::remove_all(dir, ec);
+  } else {
+    Log::Warning("The snapshot directory " + dir.string() + " is not a directory; left as it is", this);
+    return;
+  }
+  if (ec) Log::Error("Could not delete the snapshot directory " + dir.string() + ": " + ec.message(), this);
+}
+
+void AppController::OnApplicationPause(bool paused) {
+  Log::Info(std::string("OnApplicationPause ") + (paused ? "true" : "false"), this);
+  if (!paused) {
+    if (notificationSystem) notificationSystem->DismissAllNotifications();
+  } else if (savedDataController && Data().hasAskedNotificationPermission) {
+    if (notificationSystem) notificationSystem->ScheduleNotifications();
+  }
+}
+
+// ---- daily art schedule ----
+
+int64_t AppController::GetInstallDateTime() {
+  SavedData& data = Data();
+  if (data.installDate == 0) {
+    data.installDate = DateTime::Now();
+    savedDataController->SaveData();
+  }
+  return data.installDate;
+}
+
+double AppController::GetTotalDailyDays() {
+  const int64_t start = GetDailyStartTime();
+  return double(DateTime::Now() - start) / double(DateTime::TicksPerDay);
+}
+
+int32_t AppController::GetMaxDailyLevelIndex() { return TruncToInt32(GetTotalDailyDays()); }
+
+int32_t AppController::GetTotalDailyDoableCount() {
+  const int32_t levels = metaDef && metaDef->dailyLevelGroup ? int32_t(metaDef->dailyLevelGroup->levels.size()) : 0;
+  return std::min(TruncToInt32(GetTotalDailyDays()), levels);
+}
+
+int64_t AppController::GetNextDailyUnlockDateTime() {
+  return GetDailyStartTime() + (int64_t(GetMaxDailyLevelIndex()) + 1) * DateTime::TicksPerDay;
+}
+
+// ---- debug panel ----
+
+void AppController::CompleteLevel() {
+  if (coreGame) coreGame->CompleteLevel();
+}
+
+void AppController::CompleteAllLevels() {
+  if (metaDef)
+    for (const auto& group : metaDef->levelsGroups)
+      if (group)
+        for (const LevelDef& level : group->levels)
+          if (SavedLevelData* record = Progress().GetSavedLevelData(level.LevelId())) record->completed = true;
+  onLevelListUpdated.Invoke();
+  savedDataController->SaveData();
+}
+
+void AppController::Rich() { WinCurrencies(100000); }
+
+void AppController::Poor() {
+  Data().inventory.SetCount(SavedDataTUType::CURRENCY, 0);
+  savedDataController->SaveData();
+  onCurrenciesChanged.Invoke();
+}
+
+void AppController::AddInstallDays(int32_t days) { AddInstalTimeSpan(int64_t(days) * DateTime::TicksPerDay); }
+
+void AppController::AddInstalTimeSpan(int64_t timeSpanTicks) {
+  Data().installDate = GetInstallDateTime() - timeSpanTicks;
+  savedDataController->SaveData();
+  onDailyScheduleChanged.Invoke();
+}
+
+void AppController::NewDailyInMinutes(int32_t minutes) {
+  AddInstalTimeSpan((GetNextDailyUnlockDateTime() - DateTime::Now()) - int64_t(minutes) * DateTime::TicksPerMinute);
+}
