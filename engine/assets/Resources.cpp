@@ -26,6 +26,7 @@ AssetTypes& Types() {
 
 struct Store {
   std::string root;
+  std::string overlay;
   std::map<std::string, std::shared_ptr<Asset>> assets;
   std::map<std::string, GameObject*> templates;
   std::set<std::string> loadingTemplates;
@@ -64,6 +65,7 @@ const std::string& AssetRegistry::NameOf(const Asset& a) {
 }
 
 void Resources::SetRoot(const std::string& dir) { S().root = dir; }
+void Resources::SetOverlay(const std::string& dir) { S().overlay = dir; }
 
 const std::string& Resources::Root() {
   if (S().root.empty()) {
@@ -75,9 +77,13 @@ const std::string& Resources::Root() {
 
 std::string Resources::PathOf(const std::string& name) {
   if (!SafeName(name)) return {};
-  for (const char* sub : {"", "records/", "templates/", "scenes/"}) {
-    std::string p = Root() + "/" + sub + name + ".json";
-    if (std::filesystem::is_regular_file(p)) return p;
+  const std::string* bases[] = {&S().overlay, &Root()};
+  for (const std::string* base : bases) {
+    if (base->empty()) continue;
+    for (const char* sub : {"", "records/", "templates/", "scenes/"}) {
+      std::string p = *base + "/" + sub + name + ".json";
+      if (std::filesystem::is_regular_file(p)) return p;
+    }
   }
   return {};
 }

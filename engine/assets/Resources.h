@@ -18,6 +18,9 @@ class Resources {
 public:
   static void SetRoot(const std::string& dir);
   static const std::string& Root();
+  // A directory searched before the root (content the build makes, such as the version
+  // record). Empty for none.
+  static void SetOverlay(const std::string& dir);
 
   // Full path of a resource file, or "" when there is none. Names that try to leave the
   // content root are refused.

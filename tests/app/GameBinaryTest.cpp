@@ -86,3 +86,73 @@ TEST(GameBinary, AutoplayFinishesTheFirstLevelThroughThePointer) {
 }
 
 }  // namespace
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "engine/assets/Resources.h"
+#include "toolkit/version/VersionData.h"
+#include "toolkit/version/VersionUtils.h"
+
+namespace {
+
+TEST(VersionRecord, TheBuildWritesItFromTheProjectVersionAndTheRevision) {
+  std::string path = std::string(VERMELO_BINARY_DIR) + "/generated/records/Version.json";
+  std::ifstream in(path);
+  ASSERT_TRUE(in) << path;
+  Engine::Resources::UnloadAll();
+  Engine::Resources::SetOverlay(std::string(VERMELO_BINARY_DIR) + "/generated");
+  auto version = Kesto::Toolkit::VersionUtils::GetVersionData();
+  Engine::Resources::SetOverlay("");
+  Engine::Resources::UnloadAll();
+  ASSERT_TRUE(version);
+  EXPECT_EQ(version->GetVersionLongName(), "0.1.1");
+  EXPECT_TRUE(std::regex_match(version->CommitId, std::regex("[0-9a-f]{12}|unknown"))) << version->CommitId;
+  EXPECT_FALSE(version->Branch.empty());
+}
+
+}  // namespace
+
+#include "engine/platform/Application.h"
+#include "shell/SavedData.h"
+#include "shell/SavedDataTU.h"
+#include "toolkit/data/PersitantDataUtils.h"
+
+namespace {
+
+TEST(GameBinary, AutoplayTwiceOnOneDataDirStartsInTheFirstLevelThenAtTheGallery) {
+  auto dir = std::filesystem::temp_directory_path() / ("vermelo-twice-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  auto record = [&] {
+    Engine::Application::SetPersistentDataPath(dir.string());
+    std::shared_ptr<SavedData> data;
+    EXPECT_TRUE(Kesto::Toolkit::PersitantDataUtils::LoadData("player.json", data));
+    return data ? data : std::make_shared<SavedData>();
+  };
+  auto completed = [](SavedData& d, const char* id) {
+    SavedLevelData* level = d.GetSavedLevelData(id);
+    return level && level->completed;
+  };
+  int code = -1;
+  std::string out = RunGameOutput("--headless --autoplay 1 --seed 5 --data-dir " + dir.string() + " 2>&1", code);
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("Start-up: new player, starting the first level"), std::string::npos) << out;
+  EXPECT_NE(out.find("autoplay: level \"House\" completed: "), std::string::npos) << out;
+  auto first = record();
+  EXPECT_TRUE(completed(*first, "House"));
+  EXPECT_EQ(first->inventory.GetCount(SavedDataTUType::CURRENCY), 10);
+
+  out = RunGameOutput("--headless --autoplay 1 --seed 5 --data-dir " + dir.string() + " 2>&1", code);
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("Start-up: returning player, showing the gallery"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Start-up: new player"), std::string::npos) << out;
+  EXPECT_NE(out.find("autoplay: level \"Tree\" completed: "), std::string::npos) << out;
+  auto second = record();
+  EXPECT_TRUE(completed(*second, "House"));
+  EXPECT_TRUE(completed(*second, "Tree"));
+  EXPECT_EQ(second->inventory.GetCount(SavedDataTUType::CURRENCY), 20);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
