@@ -49,6 +49,9 @@ public:
   Matrix4x4 worldToCameraMatrix() const;
   Matrix4x4 cameraToWorldMatrix() const;
 
+  // Draws this camera now, into its target or the screen image (the renderer's, GLRenderer.cpp).
+  void Render();
+
   bool IsLayerVisible(int layer) const { return layer >= 0 && layer < 32 && ((uint32_t(cullingMask) >> layer) & 1u); }
 
   // From the near plane through the point (z of the point is ignored).
