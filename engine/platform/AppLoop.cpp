@@ -11,6 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Application.h"
+#include "engine/render/GraphicsContext.h"
 #include "engine/scene/Scene.h"
 
 namespace Engine {
@@ -86,6 +87,7 @@ int RunWindow(Scene& scene, const AppLoopOptions& o) {
     if (dt > 0.25f) dt = 0.25f;  // a stall (drag, breakpoint) must not fast-forward the game
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
+    GraphicsContext::UseWindow(w, h);  // the renderer draws into this window's framebuffer
     glViewport(0, 0, w, h);
     glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -97,6 +99,7 @@ int RunWindow(Scene& scene, const AppLoopOptions& o) {
       if (spent < budget) std::this_thread::sleep_for(budget - spent);
     }
   }
+  GraphicsContext::WindowClosing();  // keeps the last frame for --screenshot
   SDL_GL_DeleteContext(gl);
   SDL_DestroyWindow(window);
   return 0;
