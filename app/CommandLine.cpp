@@ -20,6 +20,7 @@ std::string CommandLineHelp() {
          "  --seed N          seed every random source, for reproducible runs\n"
          "  --autoplay N      play N levels by themselves through the pointer, then exit\n"
          "  --assets-dir DIR  bundled content to use instead of the built-in one\n"
+         "  --screenshot FILE write the last frame as a PNG when the run ends\n"
          "  --help            this text\n";
 }
 
@@ -61,6 +62,13 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
         error = "--autoplay needs a number of levels, 1 or more, not '" + v + "'";
         return false;
       }
+    } else if (flag == "--screenshot") {
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = "--screenshot needs a file name";
+        return false;
+      }
+      out.screenshot = v;
     } else if (flag == "--seed") {
       if (!value(v)) return false;
       if (!ParseNumber(v, out.seed)) {

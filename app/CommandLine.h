@@ -12,6 +12,7 @@ struct CommandLine {
   uint64_t seed = 0;
   bool help = false;
   int autoplay = 0;  // levels to play by themselves; 0 is a normal run
+  std::string screenshot;  // PNG of the last frame, written when the run ends
 };
 
 // False with a one-line reason for unknown flags and bad values.

@@ -15,6 +15,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/AppLoop.h"
 #include "engine/platform/Application.h"
+#include "engine/render/GLRenderer.h"
 #include "engine/scene/Scene.h"
 
 int main(int argc, char** argv) {
@@ -52,19 +53,25 @@ int main(int argc, char** argv) {
   if (headless) Engine::AudioDevice::PreferNullOutput();
   Engine::Scene scene;
   Engine::Input::Attach(scene);
+  Engine::GLRenderer::Attach(scene);
   try {
     Engine::SceneLoader::LoadScene("Game", scene);
   } catch (const std::exception& e) {
     Engine::Log::Error(std::string("Cannot load the game scene: ") + e.what());
     return 1;
   }
+  // --screenshot: the last frame, written however the run ended; failing to write it fails the run.
+  auto finish = [&](int rc) {
+    if (!cl.screenshot.empty() && !Engine::GLRenderer::SaveScreenshot(cl.screenshot)) return rc ? rc : 1;
+    return rc;
+  };
   if (cl.autoplay > 0) {
     if (!headless) std::fprintf(stderr, "autoplay runs headless\n");
     Engine::Application::SetHeadless(true);
-    return RunAutoplay(scene, cl.autoplay, cl.frames);
+    return finish(RunAutoplay(scene, cl.autoplay, cl.frames));
   }
   Engine::AppLoopOptions options;
   options.headless = headless;
   options.frames = cl.frames >= 0 ? cl.frames : (headless ? 300 : -1);
-  return Engine::AppLoop::Run(scene, options);
+  return finish(Engine::AppLoop::Run(scene, options));
 }
