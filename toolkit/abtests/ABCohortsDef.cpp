@@ -1,0 +1,3 @@
+#include "toolkit/abtests/ABCohortsDef.h"
+
+VERMELO_ASSET(Kesto::Toolkit::ABTests::ABCohortsDef, "ABCohortsDef");

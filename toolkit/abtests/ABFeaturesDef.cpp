@@ -1,0 +1,3 @@
+#include "toolkit/abtests/ABFeaturesDef.h"
+
+VERMELO_ASSET(Kesto::Toolkit::ABTests::ABFeaturesDef, "ABFeaturesDef");
