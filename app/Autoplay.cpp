@@ -8,11 +8,11 @@
 #include "core/CoreController.h"
 #include "core/Level.h"
 #include "core/Paintable.h"
-#include "engine/assets/Resources.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
+#include "shell/AppController.h"
 #include "shell/LevelGroup.h"
 #include "shell/MetaDef.h"
 
@@ -25,15 +25,31 @@ T* FindInScene(Engine::Scene& scene) {
   return nullptr;
 }
 
-// Levels in catalogue order: every group in turn, then the daily group.
-std::vector<const LevelDef*> CatalogueLevels(const MetaDef& meta) {
-  std::vector<const LevelDef*> out;
+// The level the player would pick next in the gallery: the first open level not yet finished,
+// the groups in order and then the open daily levels. With everything finished, the first
+// open level is played again.
+const LevelDef* NextLevelToPlay(AppController& app, const MetaDef& meta) {
+  const LevelDef* firstOpen = nullptr;
+  auto consider = [&](const LevelDef& def) {
+    if (!app.IsLevelUnlocked(def)) return false;
+    if (!firstOpen) firstOpen = &def;
+    return !app.WasLevelCompleted(def.LevelId());
+  };
   for (auto& group : meta.levelsGroups)
-    if (group)
-      for (auto& def : group->levels) out.push_back(&def);
-  if (meta.dailyLevelGroup)
-    for (auto& def : meta.dailyLevelGroup->levels) out.push_back(&def);
-  return out;
+    if (group && app.IsLevelGroupUnlocked(*group))
+      for (auto& def : group->levels)
+        if (consider(def)) return &def;
+  if (meta.dailyLevelGroup) {
+    const int32_t maxIndex = app.GetMaxDailyLevelIndex();
+    for (int32_t i = 0; i <= maxIndex && i < int32_t(meta.dailyLevelGroup->levels.size()); ++i)
+      if (consider(meta.dailyLevelGroup->levels[size_t(i)])) return &meta.dailyLevelGroup->levels[size_t(i)];
+  }
+  return firstOpen;
+}
+
+bool Playing(CoreController& core) {
+  auto* state = core.CurrentState();
+  return state && state != core.GS_OFF.get() && core.CurrentLevelTemplate;
 }
 
 }  // namespace
@@ -43,33 +59,34 @@ int RunAutoplay(Engine::Scene& scene, int levels, int64_t frameLimit) {
   constexpr float kLimitSeconds = 600;  // ten minutes of game time per level
   CoreController* core = FindInScene<CoreController>(scene);
   AutoPlayer* player = FindInScene<AutoPlayer>(scene);
-  if (!core || !player) {
-    std::fprintf(stderr, "autoplay: the game scene has no core controller or no auto player\n");
+  AppController* app = FindInScene<AppController>(scene);
+  if (!core || !player || !app) {
+    std::fprintf(stderr, "autoplay: the game scene has no core controller, auto player or app controller\n");
     return 1;
   }
-  auto meta = Engine::Resources::TryLoad<MetaDef>("MetaDef");
-  if (!meta) {
+  if (!app->metaDef) {
     std::fprintf(stderr, "autoplay: the catalogue (MetaDef) cannot be read\n");
     return 1;
   }
-  std::vector<const LevelDef*> catalogue = CatalogueLevels(*meta);
-  int64_t frames = 0;
+  // The first frame runs the start-up path: a new player is put in the first level, a
+  // returning one sees the gallery.
+  scene.Frame(kFrame);
+  int64_t frames = 1;
   for (int i = 0; i < levels; ++i) {
-    if (catalogue.empty()) {
-      std::fprintf(stderr, "autoplay: the catalogue has no levels\n");
-      return 1;
+    if (!(i == 0 && Playing(*core))) {
+      const LevelDef* def = NextLevelToPlay(*app, *app->metaDef);
+      if (!def) {
+        std::fprintf(stderr, "autoplay: the catalogue has no open level\n");
+        return 1;
+      }
+      bool started = false;
+      app->TryStartLevel(*def, [&] { started = true; });
+      if (!started || !Playing(*core)) {
+        std::fprintf(stderr, "autoplay: level \"%s\" cannot be played\n", def->LevelId().c_str());
+        return 1;
+      }
     }
-    const LevelDef* def = catalogue[size_t(i) % catalogue.size()];
-    std::string error;
-    Engine::GameObject* templ = def->template_.TryGet(error);
-    Level* level = templ ? templ->GetComponent<Level>() : nullptr;
-    if (!level) {
-      std::fprintf(stderr, "autoplay: level \"%s\" cannot be played: %s\n", def->LevelId().c_str(),
-                   error.empty() ? "its template has no Level" : error.c_str());
-      return 1;
-    }
-    core->Warmup(level, nullptr);
-    core->Go();
+    const std::string name = LevelTemplateRef::NameOf(core->CurrentLevelTemplate->gameObject());
     player->ballsThrown = 0;
     player->SetEnabled(true);
     float start = Engine::Time::time();
@@ -87,11 +104,11 @@ int RunAutoplay(Engine::Scene& scene, int levels, int64_t frameLimit) {
     float seconds = Engine::Time::time() - start;
     if (!done) {
       if (outOfFrames)
-        std::printf("autoplay: level \"%s\" not finished within %lld frames (%lld balls)\n",
-                    def->LevelId().c_str(), (long long)frameLimit, (long long)player->ballsThrown);
+        std::printf("autoplay: level \"%s\" not finished within %lld frames (%lld balls)\n", name.c_str(),
+                    (long long)frameLimit, (long long)player->ballsThrown);
       else
-        std::printf("autoplay: level \"%s\" not finished within %.0f s of game time (%lld balls)\n",
-                    def->LevelId().c_str(), double(seconds), (long long)player->ballsThrown);
+        std::printf("autoplay: level \"%s\" not finished within %.0f s of game time (%lld balls)\n", name.c_str(),
+                    double(seconds), (long long)player->ballsThrown);
       if (Level* live = core->CurrentLevelInstance.get())
         for (LevelPaintTarget* t : live->Targets)
           if (t->paintable)
@@ -99,10 +116,12 @@ int RunAutoplay(Engine::Scene& scene, int levels, int64_t frameLimit) {
                         t->paintable->PaintedVertexCount, t->paintable->TotalVertexCount);
       return 1;
     }
-    std::printf("autoplay: level \"%s\" completed: %lld balls, %.1f s game time\n", def->LevelId().c_str(),
+    std::printf("autoplay: level \"%s\" completed: %lld balls, %.1f s game time\n", name.c_str(),
                 (long long)player->ballsThrown, double(seconds));
     std::fflush(stdout);
-    core->Quit();
+    // Back the way the finish screen goes: leave the level, then the gallery credits the gems.
+    app->Quit();
+    app->ApplyPendingLevelRewards();
     scene.Frame(kFrame);
   }
   return 0;

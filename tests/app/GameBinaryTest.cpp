@@ -113,3 +113,58 @@ TEST(VersionRecord, TheBuildWritesItFromTheProjectVersionAndTheRevision) {
 }
 
 }  // namespace
+
+#include "engine/platform/Application.h"
+#include "shell/SavedData.h"
+#include "shell/SavedDataTU.h"
+#include "toolkit/data/PersitantDataUtils.h"
+
+namespace {
+
+// Standard output and the log (standard error) together.
+std::string RunGameWithLog(const std::string& args, int& code) {
+  std::string cmd = std::string(VERMELO_BINARY_DIR) + "/vermelo " + args + " 2>&1";
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  char buf[512];
+  while (p && fgets(buf, sizeof buf, p)) out += buf;
+  int status = p ? pclose(p) : -1;
+  code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+TEST(GameBinary, AutoplayTwiceOnOneDataDirStartsInTheFirstLevelThenAtTheGallery) {
+  auto dir = std::filesystem::temp_directory_path() / ("vermelo-twice-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  auto record = [&] {
+    Engine::Application::SetPersistentDataPath(dir.string());
+    std::shared_ptr<SavedData> data;
+    EXPECT_TRUE(Kesto::Toolkit::PersitantDataUtils::LoadData("player.json", data));
+    return data ? data : std::make_shared<SavedData>();
+  };
+  auto completed = [](SavedData& d, const char* id) {
+    SavedLevelData* level = d.GetSavedLevelData(id);
+    return level && level->completed;
+  };
+  int code = -1;
+  std::string out = RunGameWithLog("--headless --autoplay 1 --seed 5 --data-dir " + dir.string(), code);
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("Start-up: new player, starting the first level"), std::string::npos) << out;
+  EXPECT_NE(out.find("autoplay: level \"House\" completed: "), std::string::npos) << out;
+  auto first = record();
+  EXPECT_TRUE(completed(*first, "House"));
+  EXPECT_EQ(first->inventory.GetCount(SavedDataTUType::CURRENCY), 10);
+
+  out = RunGameWithLog("--headless --autoplay 1 --seed 5 --data-dir " + dir.string(), code);
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("Start-up: returning player, showing the gallery"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Start-up: new player"), std::string::npos) << out;
+  EXPECT_NE(out.find("autoplay: level \"Tree\" completed: "), std::string::npos) << out;
+  auto second = record();
+  EXPECT_TRUE(completed(*second, "House"));
+  EXPECT_TRUE(completed(*second, "Tree"));
+  EXPECT_EQ(second->inventory.GetCount(SavedDataTUType::CURRENCY), 20);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
