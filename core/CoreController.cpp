@@ -70,7 +70,6 @@ void CoreController::Awake() {
   GS_STARTED->inputRotateAction = [this](Vector3 p, bool s) { RotateAction(p, s); };
   GS_COLOR_CHANGE = make();
   GS_COLOR_CHANGE->updateAction = [this] { ColorChangeUpdate(); };
-  for (GameStateType* s : {GS_LEVEL_ENDING.get(), GS_LEVEL_ENDED.get()}) (void)s;
   GS_LEVEL_ENDING = make();
   GS_LEVEL_ENDING->startAction = [this] { OnLevelEnding(); };
   GS_LEVEL_ENDED = make();
@@ -289,7 +288,9 @@ void CoreController::ChangeColors() {
   if (!CurrentLevelInstance) return;
   auto& rng = Random::Shared();
   for (auto& g : CurrentLevelInstance->colorGroups) {
-    float r = float(rng.NextDouble()), gg = float(rng.NextDouble()), b = float(rng.NextDouble());
+    // Each channel from 0 to 1, both ends included.
+    auto channel = [&rng] { return float(rng.NextU64() >> 40) / float((1u << 24) - 1); };
+    float r = channel(), gg = channel(), b = channel();
     Color c(r, gg, b, 1);
     g->SetColor(c);
     if (g.get() == _currentColor)
