@@ -40,6 +40,14 @@ void Canvas::OnEnable() {
 
 void Canvas::OnDisable() { std::erase(R().enabled, this); }
 
+void Canvas::LateUpdate() {
+  if (!isRootCanvas()) return;
+  gameObject()->VisitHierarchy(false, [](const GameObject* go) {
+    if (auto* rt = dynamic_cast<const RectTransform*>(go->transform())) rt->SyncPosition();
+    return true;
+  });
+}
+
 float Canvas::EffectiveScaleFactor() const {
   float s = scaleFactor;
   if (referenceResolution.x > 0 && referenceResolution.y > 0) {

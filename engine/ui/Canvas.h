@@ -45,6 +45,8 @@ public:
 protected:
   void OnEnable() override;
   void OnDisable() override;
+  // Keeps every element's localPosition in step with its anchored position.
+  void LateUpdate() override;
 
 private:
   long long enableOrder = 0;

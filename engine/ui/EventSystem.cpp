@@ -132,8 +132,9 @@ void EventSystem::Release(Vector2 position) {
   data.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
   GameObject* press = data.pointerPress;
   if (press) {
+    Ref<GameObject> under = data.pointerCurrentRaycast.gameObject;  // the up handler may remove it
     if (auto* h = HandlerOn<IPointerUpHandler>(press)) h->OnPointerUp(data);
-    GameObject* clickUnder = HandlerObject<IPointerClickHandler>(data.pointerCurrentRaycast.gameObject);
+    GameObject* clickUnder = HandlerObject<IPointerClickHandler>(under.get());
     if (data.eligibleForClick && clickUnder && clickUnder == data.pointerPress.get()) {
       data.clickCount = 1;
       if (auto* h = HandlerOn<IPointerClickHandler>(clickUnder)) h->OnPointerClick(data);

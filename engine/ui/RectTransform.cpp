@@ -23,7 +23,10 @@ void RectTransform::Fields(Archive& ar) {
   ar("pivot", pivot);
   ar("sizeDelta", sizeDelta);
   ar("anchoredPosition", anchoredPosition);
-  if (ar.IsReading()) synced = false;
+  if (ar.IsReading()) {
+    synced = false;
+    SyncPosition();  // code reading localPosition before any layout sees the loaded place
+  }
 }
 
 RectTransform::Frame RectTransform::ParentFrame() const {

@@ -54,6 +54,10 @@ public:
   // The root canvas this element is drawn on, or null.
   Canvas* canvas() const;
 
+  // Brings localPosition up to date with anchoredPosition (or the other way round when
+  // localPosition was written last). Rectangle queries do it; canvases do it every frame.
+  void SyncPosition() const { Sync(ParentFrame().rect); }
+
   // Sets sizeDelta so the rectangle measures `size` along `axis` (0 = x, 1 = y).
   void SetSizeWithCurrentAnchors(int axis, float size);
 

@@ -10,6 +10,10 @@
 
 namespace Engine::UI {
 
+ToggleGroup::~ToggleGroup() {
+  for (Toggle* t : toggles) t->registeredIn = nullptr;  // they must not reach back into us
+}
+
 void ToggleGroup::Fields(Archive& ar) { ar("allowSwitchOff", allowSwitchOff); }
 
 bool ToggleGroup::AnyTogglesOn() const {

@@ -18,6 +18,7 @@ class ToggleGroup : public Component {
 public:
   bool allowSwitchOff = false;
 
+  ~ToggleGroup() override;
   void Fields(Archive& ar) override;
   bool AnyTogglesOn() const;
   // Switches off every other toggle of the group.
@@ -53,6 +54,7 @@ protected:
   void LateUpdate() override;
 
 private:
+  friend class ToggleGroup;
   void Set(bool value, bool notify);
   void ShowGraphic();
   bool on = true;

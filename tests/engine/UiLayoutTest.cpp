@@ -164,7 +164,12 @@ TEST_F(UiLayoutTest, SceneDataBuildsRectTransforms) {
   ASSERT_EQ(roots.size(), 1u);
   auto* rt = dynamic_cast<RectTransform*>(roots[0]->transform());
   ASSERT_NE(rt, nullptr);
+  EXPECT_EQ(rt->localPosition, Vector3(342, -242, 0)) << "in step before any layout query";
   ExpectRect(rt->CanvasRect(), {678, 58, 64, 32});
+  rt->anchoredPosition = {0, 0};
+  scene.Frame(0.02f);  // the canvas keeps local positions in step every frame
+  EXPECT_EQ(rt->localPosition, Vector3(350, -250, 0));
+  rt->anchoredPosition = {-8, 8};
   // Copies keep the layout.
   auto* copy = dynamic_cast<RectTransform*>(Instantiate(roots[0], panel)->transform());
   ASSERT_NE(copy, nullptr);
