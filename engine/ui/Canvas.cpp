@@ -34,6 +34,8 @@ void Canvas::Fields(Archive& ar) {
 
 void Canvas::OnEnable() {
   enableOrder = R().nextOrder++;
+  // Code reads the canvas's size delta as its size (aligning to world points) from the start.
+  if (auto* rt = dynamic_cast<RectTransform*>(transform()); rt && isRootCanvas()) FitRect(*rt);
   if (std::find(R().enabled.begin(), R().enabled.end(), this) == R().enabled.end())
     R().enabled.push_back(this);
 }

@@ -44,6 +44,7 @@ protected:
 };
 
 TEST_F(UiLayoutTest, AnchorsPivotAndSizeGiveTheRectangleInCanvasPixels) {
+  EXPECT_EQ(As(canvas->gameObject())->sizeDelta, Vector2(800, 600)) << "sized from the start";
   ExpectRect(As(canvas->gameObject())->CanvasRect(), {0, 0, 800, 600});
   ExpectRect(panel->CanvasRect(), {50, 50, 700, 500});
   struct Case {
