@@ -1,7 +1,6 @@
 // The OpenGL renderer, offscreen on the machine's GL (Mesa's software rasteriser in CI).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -61,7 +60,8 @@ void ExpectColor(Color32 got, Color want, int tolerance = 3) {
 class Renderer : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!GraphicsContext::Ensure()) GTEST_SKIP() << GraphicsContext::Description();
+    // CI has Mesa's software rasteriser; a machine with no GL at all should say so, not pass.
+    ASSERT_TRUE(GraphicsContext::Ensure()) << GraphicsContext::Description();
     Time::Reset();
     Screen::Reset();
     GLRenderer::SetAmbientLight(Color(0, 0, 0, 1));
