@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -32,6 +33,22 @@ template <class T> struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
 [[noreturn]] inline void TypeMismatch(const char* expected, const Json& j) {
   throw std::runtime_error(std::string("expected ") + expected + ", found " + j.type_name());
 }
+
+// A reading error that knows where it happened, as a member path ("levels[2].completed"), so
+// the log line points at the value to look at.
+class MemberError : public std::runtime_error {
+public:
+  MemberError(std::string member, std::string problem)
+      : std::runtime_error(member + ": " + problem), member(std::move(member)), problem(std::move(problem)) {}
+  // `outer` is a member name or an element index ("[3]") around where the error happened.
+  static MemberError Within(const std::string& outer, const std::exception& e) {
+    if (auto* inner = dynamic_cast<const MemberError*>(&e); inner && !inner->member.empty())
+      return MemberError(outer + (inner->member.front() == '[' ? "" : ".") + inner->member, inner->problem);
+    return MemberError(outer, e.what());
+  }
+  std::string member;
+  std::string problem;
+};
 
 // Integers must be JSON integers that fit the field exactly: a tick count must never pass
 // through a double, and a value that does not fit is a damaged file, not something to wrap.
@@ -97,7 +114,11 @@ void ReadValue(const Json& j, T& out) {
     list.reserve(j.size());
     for (const auto& element : j) {
       typename T::value_type item{};
-      ReadValue(element, item);
+      try {
+        ReadValue(element, item);
+      } catch (const std::exception& e) {
+        throw JsonDetail::MemberError::Within("[" + std::to_string(list.size()) + "]", e);
+      }
       list.push_back(std::move(item));
     }
     out = std::move(list);
@@ -127,7 +148,7 @@ void ReadMember(const Json& j, std::string_view name, T& field) {
   try {
     ReadValue(*it, field);
   } catch (const std::exception& e) {
-    throw std::runtime_error(std::string(name) + ": " + e.what());
+    throw JsonDetail::MemberError::Within(std::string(name), e);
   }
 }
 

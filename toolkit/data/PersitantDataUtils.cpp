@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "engine/base/DateTime.h"
 #include "engine/platform/Application.h"
@@ -75,10 +77,121 @@ bool PersitantDataUtils::FileExists(const std::string& fullPath) {
 std::string PersitantDataUtils::ReadText(const std::string& fullPath) {
   std::ifstream in(fullPath, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open the file: " + ErrnoText());
-  std::ostringstream text;
-  text << in.rdbuf();
+  struct stat st {};
+  if (::stat(fullPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<unsigned long long>(st.st_size) > kMaxRecordBytes)
+    throw std::runtime_error("the file has " + std::to_string(st.st_size) + " bytes, more than the " +
+                             std::to_string(kMaxRecordBytes) + " a record may have");
+  // Read at most one byte past the limit, in case the file grew since the check.
+  std::string text;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxRecordBytes)
+      throw std::runtime_error("the file has more than the " + std::to_string(kMaxRecordBytes) +
+                               " bytes a record may have");
+  }
   if (in.bad()) throw std::runtime_error("cannot read the file");
-  return text.str();
+  return text;
+}
+
+Json PersitantDataUtils::ParseText(const std::string& text) {
+  // Follows where the parser is, so that a syntax error can name the member it was reading.
+  struct Frame {
+    bool array;
+    size_t done = 0;   // elements completed so far (arrays)
+    std::string key;   // member being read (objects)
+  };
+  std::vector<Frame> frames;
+  auto elementDone = [&] {
+    if (frames.empty()) return;
+    if (frames.back().array)
+      ++frames.back().done;
+    else
+      frames.back().key.clear();  // between members
+  };
+  Json::parser_callback_t track = [&](int, Json::parse_event_t event, Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start: frames.push_back({false, 0, {}}); break;
+      case Json::parse_event_t::array_start: frames.push_back({true, 0, {}}); break;
+      case Json::parse_event_t::key:
+        if (!frames.empty()) frames.back().key = parsed.is_string() ? parsed.get<std::string>() : "";
+        break;
+      case Json::parse_event_t::object_end:
+      case Json::parse_event_t::array_end:
+        if (!frames.empty()) frames.pop_back();
+        elementDone();
+        break;
+      case Json::parse_event_t::value: elementDone(); break;
+    }
+    return true;
+  };
+  try {
+    return Json::parse(text, track);
+  } catch (const Json::exception& e) {  // a syntax error, or a number beyond any range
+    std::string member;
+    for (const Frame& f : frames) {
+      if (f.array)
+        member += "[" + std::to_string(f.done) + "]";
+      else if (!f.key.empty())
+        member += (member.empty() ? "" : ".") + f.key;
+      else
+        break;
+    }
+    std::string what = e.what();
+    // "[json.exception.parse_error.101] parse error at ..." -> "parse error at ..."
+    if (auto at = what.find("] "); what.rfind("[json.exception.", 0) == 0 && at != std::string::npos)
+      what = what.substr(at + 2);
+    if (member.empty()) throw std::runtime_error(what);
+    throw JsonDetail::MemberError(member, what);
+  }
+}
+
+std::string PersitantDataUtils::OneLine(const std::string& text) {
+  constexpr size_t kMaxLength = 400;
+  std::string out;
+  auto hex = [&](unsigned char c) {
+    const char* digits = "0123456789ABCDEF";
+    out += "\\x";
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  };
+  size_t i = 0;
+  while (i < text.size() && out.size() < kMaxLength) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) {
+      hex(c);
+      ++i;
+      continue;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    // A whole, shortest-form UTF-8 sequence passes; anything else is shown byte by byte.
+    size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    bool valid = length > 0 && i + length <= text.size();
+    for (size_t k = 1; valid && k < length; ++k)
+      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    if (valid && length == 3) {
+      const unsigned char c1 = static_cast<unsigned char>(text[i + 1]);
+      valid = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);  // overlong, surrogate
+    }
+    if (valid && length == 4) {
+      const unsigned char c1 = static_cast<unsigned char>(text[i + 1]);
+      valid = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);  // overlong, beyond U+10FFFF
+    }
+    if (!valid) {
+      hex(c);
+      ++i;
+      continue;
+    }
+    out.append(text, i, length);
+    i += length;
+  }
+  if (i < text.size()) out += "...";
+  return out;
 }
 
 bool PersitantDataUtils::WriteTextReplacing(const std::string& fullPath, const std::string& text) {

@@ -4,6 +4,7 @@
 // Saving never leaves a half-written record behind: the text goes to a temporary file next to
 // the record, is flushed to disk, and only then renamed over the old file, so after a crash
 // or power loss the file holds either the old record or the new one.
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -39,9 +40,19 @@ public:
   // the new full path; returns "" when there was no file or it could not be moved (logged).
   static std::string MoveAside(const std::string& subPath);
 
-  // Text level, used by the templates above. ReadText throws on failure; WriteTextReplacing
-  // logs and returns false.
+  // A saved record is a few kilobytes; a file far beyond that is not one of ours, and reading
+  // it whole could exhaust the memory of a phone.
+  static constexpr size_t kMaxRecordBytes = 16u << 20;
+
+  // Text level, used by the templates above. ReadText throws on failure (also for a file
+  // larger than kMaxRecordBytes); WriteTextReplacing logs and returns false.
   static std::string ReadText(const std::string& fullPath);
+  // Parses record text. A syntax error (or text that is not UTF-8) throws a MemberError that
+  // names the member being read when it happened.
+  static Json ParseText(const std::string& text);
+  // `text` made fit for one log line: control characters and bytes that are not UTF-8 are
+  // written as \xNN, and the length is capped.
+  static std::string OneLine(const std::string& text);
   static bool WriteTextReplacing(const std::string& fullPath, const std::string& text);
   static std::string TemporaryPathFor(const std::string& fullPath) { return fullPath + ".tmp"; }
 
@@ -61,14 +72,14 @@ bool PersitantDataUtils::LoadData(const std::string& subPath, std::shared_ptr<T>
   obj.reset();
   if (!FileExists(path)) return false;
   try {
-    Json j = Json::parse(ReadText(path));
+    Json j = ParseText(ReadText(path));
     if (!j.is_object()) throw std::runtime_error(std::string("expected an object, found ") + j.type_name());
     auto record = std::make_shared<T>();
     ReadValue(j, *record);
     obj = std::move(record);
     return true;
   } catch (const std::exception& e) {
-    Engine::Log::Error("Could not read the record " + path + ": " + e.what());
+    Engine::Log::Error("Could not read the record " + path + ": " + OneLine(e.what()));
     return false;
   }
 }

@@ -109,7 +109,14 @@ public:
                                std::to_string(values.size()) +
                                " values after deserialization. Make sure that both key and value "
                                "types are serializable.");
-    for (size_t i = 0; i < keys.size(); ++i) Add(keys[i], values[i]);
+    for (size_t i = 0; i < keys.size(); ++i) {
+      try {
+        Add(keys[i], values[i]);
+      } catch (const std::invalid_argument& e) {
+        // Say which entry repeats: the key itself may be anything, the position is plain.
+        throw std::invalid_argument("keys[" + std::to_string(i) + "] repeats an earlier key: " + e.what());
+      }
+    }
   }
 
 private:
