@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/render/Png.h"
+
+namespace {
+
+int RunVermelo(const std::string& args) {
+  std::string cmd = std::string(VERMELO_BINARY_DIR) + "/vermelo " + args + " >/dev/null 2>&1";
+  int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The model's unpainted look is grey; paint is coloured.
+bool Saturated(Engine::Color32 c) {
+  int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+  return hi - lo > 40;
+}
+
+// The shipped game rendered headless: the white backdrop around the model, and the roof the
+// autoplay painted in the first group's colour.
+TEST(Screenshot, ShowsTheBackdropAndThePaintedModel) {
+  auto dir = std::filesystem::temp_directory_path() / ("vermelo-shot-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string shot = (dir / "shot.png").string();
+  // Out of frames before the level ends (exit 1), the painting is still on screen.
+  EXPECT_EQ(RunVermelo("--headless --autoplay 1 --frames 900 --seed 2 --screenshot " + shot + " --data-dir " +
+                (dir / "data").string()),
+            1);
+  Engine::Image image;
+  std::string error;
+  ASSERT_TRUE(Engine::Png::Load(shot, image, error)) << error;
+  EXPECT_EQ(image.width, 540);
+  EXPECT_EQ(image.height, 960);
+  auto at = [&](int x, int y) { return image.pixels[size_t(y) * size_t(image.width) + size_t(x)]; };
+  EXPECT_EQ(at(5, 5), Engine::Color32(255, 255, 255, 255));
+  EXPECT_EQ(at(534, 954), Engine::Color32(255, 255, 255, 255));
+  int painted = 0, nonWhite = 0;
+  for (auto& c : image.pixels) {
+    if (Saturated(c)) ++painted;
+    if (c.r < 250 || c.g < 250 || c.b < 250) ++nonWhite;
+  }
+  EXPECT_GT(nonWhite, 20000);  // the model fills a good part of the middle
+  EXPECT_GT(painted, 5000);    // a good part of it carries paint
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
