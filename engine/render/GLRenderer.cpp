@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -21,6 +23,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Font.h"
 
 namespace Engine {
 
@@ -86,6 +90,36 @@ layout(location = 0) out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
+// Interface triangles in canvas pixels, scaled to screen pixels; the texel multiplies the vertex
+// colour. The glyph atlas is coverage only: white with the coverage as alpha.
+const char* kUiVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uProj;
+uniform float uScale;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  vUV = aUV;
+  vColor = aColor;
+  gl_Position = uProj * vec4(aPos * uScale, 0.0, 1.0);
+}
+)";
+
+const char* kUiFragment = R"(
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform int uCoverage;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  vec4 t = texture(uTexture, vUV);
+  if (uCoverage == 1) t = vec4(1.0, 1.0, 1.0, t.r);
+  fragColor = vColor * t;
+}
+)";
+
 struct MeshEntry {
   std::weak_ptr<Mesh> mesh;
   GLuint vao = 0, positions = 0, normals = 0, colors = 0, indices = 0;
@@ -115,6 +149,10 @@ struct Gpu {
   GLint uModel = -1, uViewProj = -1, uNormalMatrix = -1, uColor = -1, uLit = -1, uLightDir = -1,
         uLightColor = -1, uAmbient = -1, uParticleViewProj = -1;
   GLuint particleVao = 0, particleVbo = 0;
+  GLuint uiProgram = 0, uiVao = 0, uiVbo = 0, uiIbo = 0, white = 0, atlas = 0;
+  GLint uUiProj = -1, uUiScale = -1, uUiTexture = -1, uUiCoverage = -1;
+  const UI::GlyphAtlas* atlasSource = nullptr;
+  uint64_t atlasVersion = 0;
   GLuint screenFbo = 0, screenColor = 0, screenDepth = 0;
   int screenW = 0, screenH = 0;
   bool drewFrame = false;
@@ -196,7 +234,8 @@ bool Ready() {
   std::string error;
   g.meshProgram = Link(kMeshVertex, kMeshFragment, error);
   if (g.meshProgram) g.particleProgram = Link(kParticleVertex, kParticleFragment, error);
-  if (!g.meshProgram || !g.particleProgram) {
+  if (g.particleProgram) g.uiProgram = Link(kUiVertex, kUiFragment, error);
+  if (!g.meshProgram || !g.particleProgram || !g.uiProgram) {
     g.failed = true;
     Log::Error("Cannot build the renderer's shaders: " + error);
     return false;
@@ -219,7 +258,33 @@ bool Ready() {
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
                         reinterpret_cast<void*>(offsetof(ParticleVertex, r)));
+  g.uUiProj = glGetUniformLocation(g.uiProgram, "uProj");
+  g.uUiScale = glGetUniformLocation(g.uiProgram, "uScale");
+  g.uUiTexture = glGetUniformLocation(g.uiProgram, "uTexture");
+  g.uUiCoverage = glGetUniformLocation(g.uiProgram, "uCoverage");
+  glGenVertexArrays(1, &g.uiVao);
+  glGenBuffers(1, &g.uiVbo);
+  glGenBuffers(1, &g.uiIbo);
+  glBindVertexArray(g.uiVao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.uiIbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UI::UIVertex),
+                        reinterpret_cast<void*>(offsetof(UI::UIVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UI::UIVertex),
+                        reinterpret_cast<void*>(offsetof(UI::UIVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UI::UIVertex),
+                        reinterpret_cast<void*>(offsetof(UI::UIVertex, color)));
   glBindVertexArray(0);
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &g.white);
+  glBindTexture(GL_TEXTURE_2D, g.white);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindTexture(GL_TEXTURE_2D, 0);
   g.ready = true;
   return true;
 }
@@ -575,6 +640,80 @@ bool RenderCamera(Camera& cam, Scene& scene) {
   return true;
 }
 
+// The glyph atlas on the GPU, sent again whenever it has changed (new glyphs, grown).
+GLuint AtlasTexture(const UI::GlyphAtlas& atlas) {
+  Gpu& g = G();
+  if (!g.atlas) glGenTextures(1, &g.atlas);
+  glBindTexture(GL_TEXTURE_2D, g.atlas);
+  if (g.atlasSource != &atlas || g.atlasVersion != atlas.version()) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width(), atlas.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 atlas.pixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    g.atlasSource = &atlas;
+    g.atlasVersion = atlas.version();
+  }
+  return g.atlas;
+}
+
+// The texture an interface mesh samples; white when it names none or none can be had.
+GLuint UiTexture(const UI::UIMesh& mesh) {
+  if (mesh.atlas) return AtlasTexture(*mesh.atlas);
+  GLuint name = 0;
+  if (auto* tex = dynamic_cast<Texture2D*>(mesh.textureAsset.get()))
+    name = tex->GLTexture();
+  else if (auto* rt = dynamic_cast<RenderTexture*>(mesh.textureAsset.get()))
+    name = GLRenderer::GLTexture(*rt);
+  else if (!mesh.texture.empty())
+    if (std::shared_ptr<Texture2D> tex = Texture2D::LoadResource(mesh.texture)) name = tex->GLTexture();
+  return name ? name : G().white;
+}
+
+// The interface over everything the cameras drew: canvases back to front, no depth test.
+void DrawInterface(int w, int h) {
+  std::vector<UI::UIDrawItem> items = UI::CollectUIDrawList();
+  if (items.empty()) return;
+  Gpu& g = G();
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(g.uiProgram);
+  Matrix4x4 proj = glm::ortho(0.0f, float(Screen::width()), 0.0f, float(Screen::height()), -1.0f, 1.0f);
+  glUniformMatrix4fv(g.uUiProj, 1, GL_FALSE, &proj[0][0]);
+  glUniform1i(g.uUiTexture, 0);
+  glActiveTexture(GL_TEXTURE0);
+  for (const UI::UIDrawItem& item : items) {
+    const UI::UIMesh& m = item.mesh;
+    size_t count = m.indices.size() / 3 * 3;
+    const size_t n = m.vertices.size();
+    if (count == 0 ||
+        !std::all_of(m.indices.begin(), m.indices.begin() + long(count), [n](uint32_t i) { return i < n; }))
+      continue;
+    // Finding the texture may build a render target, which binds its framebuffer.
+    GLuint tex = UiTexture(m);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.screenFbo);
+    glViewport(0, 0, w, h);
+    glUseProgram(g.uiProgram);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glUniform1i(g.uUiCoverage, m.atlas ? 1 : 0);
+    glUniform1f(g.uUiScale, item.scaleFactor);
+    glBindVertexArray(g.uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * sizeof(UI::UIVertex)), m.vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(count * sizeof(uint32_t)), m.indices.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT, nullptr);
+  }
+  glBindVertexArray(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glUseProgram(0);
+  glDepthMask(GL_TRUE);
+}
+
 void ReadFramebuffer(GLuint fbo, int x, int y, int w, int h, std::vector<Color32>& out) {
   out.assign(size_t(w) * size_t(h), Color32());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
@@ -614,6 +753,8 @@ bool GLRenderer::RenderFrame(Scene* scene) {
   }
   std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   for (Camera* cam : cams) RenderCamera(*cam, *scene);
+  if (!BindScreen(w, h)) return false;
+  DrawInterface(w, h);
 
   Gpu& g = G();
   g.drewFrame = true;

@@ -4,6 +4,8 @@
 // sees, into the camera's target texture or the screen image. The screen image is an
 // offscreen framebuffer of the screen's size: a window run copies it to the window, a
 // headless run keeps it, so both produce the same pixels and either can be read back.
+// Over the cameras' picture each frame goes the interface: every canvas's triangles, back to
+// front, in screen pixels from the bottom-left corner, alpha blended without a depth test.
 //
 // Materials: "VertexPaint" and "Standard" are lit by the scene's first directional light
 // (Lambert plus ambient), "Unlit" is not. Each vertex colour covers the material's colour (the

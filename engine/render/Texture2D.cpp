@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
 
+#include "engine/assets/Resources.h"
 #include "engine/base/Log.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/GraphicsContext.h"
@@ -17,6 +22,18 @@ namespace {
 uint64_t& Generation() {
   static uint64_t g = 1;
   return g;
+}
+
+// A resource name stays inside the content root.
+bool SafeName(const std::string& name) {
+  if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
+      name.find('\0') != std::string::npos)
+    return false;
+  std::stringstream ss(name);
+  std::string part;
+  while (std::getline(ss, part, '/'))
+    if (part == ".." || part == "." || part.empty()) return false;
+  return true;
 }
 }  // namespace
 
@@ -126,6 +143,33 @@ unsigned Texture2D::GLTexture() {
   glBindTexture(GL_TEXTURE_2D, 0);
   uploadedVersion = version;
   return glName;
+}
+
+std::shared_ptr<Texture2D> Texture2D::LoadResource(const std::string& name) {
+  // Keyed by file so a changed content root finds its own pictures; interface images ask
+  // every frame, so a missing one is reported only once.
+  static std::map<std::string, std::shared_ptr<Texture2D>> loaded;
+  static std::set<std::string> reported;
+  std::string path = SafeName(name) ? Resources::Root() + "/" + name + ".png" : std::string();
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+    if (reported.insert(name).second) Log::Warning("No texture '" + name + "' among the bundled content");
+    return nullptr;
+  }
+  auto it = loaded.find(path);
+  if (it != loaded.end()) return it->second;
+  Image img;
+  std::string error;
+  std::shared_ptr<Texture2D> tex;
+  if (Png::Load(path, img, error)) {
+    tex = std::make_shared<Texture2D>(img.width, img.height);
+    tex->name = name;
+    tex->pixels = std::move(img.pixels);
+  } else {
+    Log::Error(error);
+  }
+  loaded[path] = tex;  // a damaged file is not read again every frame
+  return tex;
 }
 
 void Texture2D::ForgetGpuObjects() { ++Generation(); }

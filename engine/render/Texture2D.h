@@ -3,6 +3,7 @@
 // live on the CPU, bottom row first; Apply sends them to the GPU, where the renderer and the
 // interface sample them. Out-of-range pixel access is clamped to the edge, never a fault.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ public:
   // (the reason is logged with `sourceName`).
   std::vector<uint8_t> EncodeToPNG() const;
   bool LoadImage(const std::vector<uint8_t>& png, const std::string& sourceName = "image data");
+  // A bundled picture by resource name ("ui/Star" is <content root>/ui/Star.png), read once
+  // and shared. Null when there is no such file or it cannot be read (said once per name).
+  static std::shared_ptr<Texture2D> LoadResource(const std::string& name);
 
   // The renderer's side: the GPU texture with the last applied pixels (0 without a context).
   unsigned GLTexture();
