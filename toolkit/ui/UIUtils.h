@@ -1,12 +1,22 @@
 #pragma once
-// The interface's answer to "is the pointer over something that takes it" (a button or an
-// input blocker). The interface layer installs the real test; with no interface, nothing
-// blocks the game.
+// Interface helpers the game calls from outside the interface.
+//
+// IsInputBlocked answers "is the pointer over something that takes it" (a button or an input
+// blocker). The interface layer installs the real test; with no interface, nothing blocks the
+// game. That part stays header-only so the engine can install the test without linking the
+// toolkit.
 #include <functional>
 
 #include "engine/base/Math.h"
 
-namespace Kesto::Toolkit::UI {
+namespace Engine {
+class Transform;
+namespace UI {
+class RectTransform;
+}
+}  // namespace Engine
+
+namespace Kesto::Toolkit {
 
 class UIUtils {
 public:
@@ -20,6 +30,11 @@ public:
     return previous;
   }
 
+  // Puts the element over the point where the main camera sees `worldPosition`, in the
+  // nearest canvas above it. A point behind the camera leaves the element where it is.
+  static void AlignToWorldPosition(const Engine::Vector3& worldPosition, Engine::UI::RectTransform* uiObjectToAlign);
+  static void AlignToWorldObject(const Engine::Transform* worldObject, Engine::UI::RectTransform* uiObjectToAlign);
+
 private:
   static BlockTest& Test() {
     static BlockTest t;
@@ -27,4 +42,9 @@ private:
   }
 };
 
-}  // namespace Kesto::Toolkit::UI
+// Callers written against the interface namespace keep working.
+namespace UI {
+using UIUtils = Kesto::Toolkit::UIUtils;
+}
+
+}  // namespace Kesto::Toolkit

@@ -1,0 +1,5 @@
+#include "toolkit/ui/UIInputBlocker.h"
+
+#include "engine/scene/ComponentRegistry.h"
+
+VERMELO_COMPONENT(Kesto::Toolkit::UIInputBlocker, "UIInputBlocker");

@@ -1,0 +1,5 @@
+#include "toolkit/ui/UINonDrawingGraphic.h"
+
+#include "engine/scene/ComponentRegistry.h"
+
+VERMELO_COMPONENT(UINonDrawingGraphic, "UINonDrawingGraphic");
