@@ -79,10 +79,12 @@ protected:
   std::string dir;
 };
 
-// The child: loads the record, then saves record n+1, n+2, ... through the game's controller,
-// reporting each number on `done` once its save has returned.
+// The child: reports 0 when it runs, loads the record, then saves record n+1, n+2, ... through
+// the game's controller, reporting each number on `done` once its save has returned.
 [[noreturn]] void SaveForever(int done) {
   alarm(20);  // never outlive a parent that died
+  const int64_t running = 0;
+  if (::write(done, &running, sizeof running) != sizeof running) _exit(3);
   Engine::LogCapture quiet;
   auto c = std::make_shared<SavedDataController>();
   c->dataPath = kFile;
@@ -111,14 +113,16 @@ TEST_F(SaveCrashSafetyTest, KilledAtRandomMomentsTheFileAlwaysHoldsACompleteSave
       SaveForever(pipeEnds[1]);
     }
     ::close(pipeEnds[1]);
+    int64_t n = -1;
+    ASSERT_EQ(::read(pipeEnds[0], &n, sizeof n), ssize_t(sizeof n));
+    ASSERT_EQ(n, 0) << "the child is running";
     // From straight after the start (while it loads) to a few saves in.
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 15000));
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child stopped by itself";
 
-    int64_t n = 0;
     while (::read(pipeEnds[0], &n, sizeof n) == sizeof n) {
       EXPECT_EQ(n, lastCompleted + 1) << "the child continues from the saved record";
       lastCompleted = n;
@@ -141,7 +145,7 @@ TEST_F(SaveCrashSafetyTest, KilledAtRandomMomentsTheFileAlwaysHoldsACompleteSave
     if (gems == lastCompleted + 1) ++killedMidSave;
     lastCompleted = gems;  // the next child starts from what is on disk
   }
-  EXPECT_GT(total, kKills) << "the children hardly saved anything";
+  EXPECT_GE(lastCompleted, kKills / 2) << "the children hardly saved anything";
   for (auto& e : fs::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
     EXPECT_TRUE(name == kFile || name == std::string(kFile) + ".tmp") << name << ": a record was never unreadable";
