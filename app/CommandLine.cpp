@@ -21,6 +21,7 @@ std::string CommandLineHelp() {
          "  --autoplay N      play N levels by themselves through the pointer, then exit\n"
          "  --assets-dir DIR  bundled content to use instead of the built-in one\n"
          "  --screenshot FILE write the last frame as a PNG when the run ends\n"
+         "  --pause-at-exit   end the run with the app going to the background\n"
          "  --help            this text\n";
 }
 
@@ -40,6 +41,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
       out.help = true;
     } else if (flag == "--headless") {
       out.headless = true;
+    } else if (flag == "--pause-at-exit") {
+      out.pauseAtExit = true;
     } else if (flag == "--data-dir") {
       if (!value(v)) return false;
       if (v.empty()) {

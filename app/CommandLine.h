@@ -13,6 +13,7 @@ struct CommandLine {
   bool help = false;
   int autoplay = 0;  // levels to play by themselves; 0 is a normal run
   std::string screenshot;  // PNG of the last frame, written when the run ends
+  bool pauseAtExit = false;  // end with the app going to the background (reminders are scheduled)
 };
 
 // False with a one-line reason for unknown flags and bad values.

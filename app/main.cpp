@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
   }
   // --screenshot: the last frame, written however the run ended; failing to write it fails the run.
   auto finish = [&](int rc) {
+    if (cl.pauseAtExit) scene.SendApplicationPause(true);  // leaves what a pause schedules
     if (!cl.screenshot.empty() && !Engine::GLRenderer::SaveScreenshot(cl.screenshot)) return rc ? rc : 1;
     return rc;
   };

@@ -199,6 +199,22 @@ void AppController::DeleteSnapshotsDirectory() {
   if (ec) Log::Error("Could not delete the snapshot directory " + dir.string() + ": " + ec.message(), this);
 }
 
+void AppController::AskPermissionForNotificationIfNeeded(const std::function<void()>& callback) {
+  // Without a notification system there is nothing to ask for yet: the question waits.
+  if (notificationSystem && savedDataController && !Data().hasAskedNotificationPermission &&
+      int64_t(GetCompletedLevelCount()) >= (metaDef ? metaDef->askNotificationPermissionMinLevel : 0)) {
+    notificationSystem->AskForPermissionAsync([this, callback](bool granted) {
+      // Set whatever the answer: the player is asked at most once.
+      Data().hasAskedNotificationPermission = true;
+      savedDataController->SaveData();
+      onNotificationPermissionCallback.Invoke(granted);
+      if (callback) callback();
+    });
+    return;
+  }
+  if (callback) callback();
+}
+
 void AppController::OnApplicationPause(bool paused) {
   Log::Info(std::string("OnApplicationPause ") + (paused ? "true" : "false"), this);
   if (!paused) {

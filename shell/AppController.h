@@ -58,6 +58,11 @@ public:
     virtual ~Notifications() = default;
     virtual void DismissAllNotifications() = 0;
     virtual void ScheduleNotifications() = 0;
+    // Reports the player's answer; the local notifications need no prompt, so by default
+    // the answer is yes, given at once.
+    virtual void AskForPermissionAsync(const std::function<void(bool)>& callback) {
+      if (callback) callback(true);
+    }
   };
   // The snapshot manager's picture cache, forgotten when the snapshots are deleted.
   class SnapshotCache {
@@ -106,6 +111,9 @@ public:
   bool HasPendingLevelRewards() const { return pendingLevelsRewards.has_value(); }
   // Forgets everything: preferences, the record and the snapshots; then starts afresh.
   void ResetData();
+  // Asks once per saved record, when enough levels are completed, for leave to send
+  // reminders; the callback runs when that is settled (at once when nothing is asked).
+  void AskPermissionForNotificationIfNeeded(const std::function<void()>& callback = {});
 
   // ---- catalogue rules and gems (see LevelProgress) ----
   bool WasLevelCompleted(const Engine::GameObject* levelTemplate) { return Progress().WasLevelCompleted(levelTemplate); }

@@ -11,6 +11,7 @@
 
 #include "engine/assets/Asset.h"
 #include "shell/LevelGroup.h"
+#include "shell/NotificationReminder.h"
 
 class MetaDef : public Engine::Asset {
 public:
@@ -21,9 +22,9 @@ public:
   int64_t askRateMinLevel = 0;
   int32_t askRateAgainDeltaLevel = 0;
   int64_t askNotificationPermissionMinLevel = 0;
-  // NotificationReminder records, by name; the notification system reads them as its own type.
-  std::vector<std::shared_ptr<Engine::Asset>> noDailyArtNotificationReminders;
-  std::vector<std::shared_ptr<Engine::Asset>> dailyArtNotificationReminders;
+  // Reminder records by name; a listed record of another type fails the load.
+  std::vector<std::shared_ptr<NotificationReminder>> noDailyArtNotificationReminders;
+  std::vector<std::shared_ptr<NotificationReminder>> dailyArtNotificationReminders;
 
   void Fields(Engine::Archive& ar) override {
     ar("levelsGroups", levelsGroups);

@@ -1,0 +1,3 @@
+#include "shell/NotificationReminder.h"
+
+VERMELO_ASSET(NotificationReminder, "NotificationReminder");
