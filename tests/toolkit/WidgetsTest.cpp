@@ -9,6 +9,7 @@
 
 #include "../core/CoreGameFixture.h"
 #include "engine/anim/Animator.h"
+#include "engine/assets/Resources.h"
 #include "engine/base/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
@@ -26,6 +27,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "toolkit/localization/LocalizedText.h"
+#include "toolkit/pooling/PooledObject.h"
+#include "toolkit/pooling/PoolsManager.h"
 #include "toolkit/ui/DebugPasswordSetting.h"
 #include "toolkit/ui/TextWrapper.h"
 #include "toolkit/ui/UIAlignToWorld.h"
@@ -338,6 +341,40 @@ TEST_F(UiScene, MoveToTargetArrivesAlongItsCurvesAfterTheDelay) {
   Frames(10);
   EXPECT_NEAR(rt->anchoredPosition.x, 200, 1e-3f);
   EXPECT_NEAR(rt->anchoredPosition.y, -100, 1e-3f);
+}
+
+TEST_F(UiScene, PooledFlyingIconGoesBackToItsPoolWhenItArrives) {
+  using Kesto::Toolkit::Pooling::PooledObject;
+  using Kesto::Toolkit::Pooling::PoolsManager;
+  scene.CreateGameObject("Pools")->AddComponent<PoolsManager>();
+  GameObject* target = Box("Counter", {0, 0, 10, 10});
+  auto* targetRt = static_cast<RectTransform*>(target->transform());
+  targetRt->anchorMin = targetRt->anchorMax = targetRt->pivot = {0.5f, 0.5f};
+  targetRt->anchoredPosition = {-150, 250};
+  Frames(1);
+
+  GameObject* templ = Resources::TemplateStore().CreateGameObject("GemIcon", nullptr, std::make_shared<RectTransform>());
+  templ->AddComponent<PooledObject>();
+  auto* move = templ->AddComponent<UIMoveToTarget>();
+  move->autoStart = false;
+  move->destroyOnEnd = true;
+  move->animDuration = 0.1f;
+  move->xCurve = AnimationCurve::Linear(0, 0, 1, 1);
+  move->yCurve = AnimationCurve::Linear(0, 0, 1, 1);
+
+  auto* icon = PoolsManager::InstantiateTemplate(move, canvas->transform());
+  ASSERT_NE(icon, nullptr);
+  icon->target = targetRt;
+  icon->gameObject()->SetActive(true);  // copies arrive inactive; the caller starts them
+  Frames(15);
+  auto* rt = static_cast<RectTransform*>(icon->transform());
+  EXPECT_FALSE(icon->gameObject()->activeSelf());
+  EXPECT_NEAR(rt->anchoredPosition.x, -150, 1e-3f);
+  EXPECT_NEAR(rt->anchoredPosition.y, 250, 1e-3f);
+  // Handed out again, the same copy flies again.
+  auto* again = PoolsManager::InstantiateTemplate(move, canvas->transform());
+  EXPECT_EQ(again, icon);
+  Resources::TemplateStore().DestroyImmediate(templ);
 }
 
 // ---- the debug switch ----
