@@ -2,8 +2,13 @@
 
 #include <dlfcn.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -71,8 +76,9 @@ bool DesktopNotifier::Available() {
   return Library().ok;
 }
 
-bool DesktopNotifier::Show(const std::string& title, const std::string& body, const std::string& icon,
-                           std::string* error) {
+namespace {
+
+bool ShowNow(const std::string& title, const std::string& body, const std::string& icon, std::string* error) {
   std::lock_guard lock(Guard());
   Lib& lib = Library();
   if (!lib.ok) {
@@ -95,7 +101,7 @@ bool DesktopNotifier::Show(const std::string& title, const std::string& body, co
   return true;
 }
 
-void DesktopNotifier::CloseAll() {
+void CloseAllNow() {
   std::lock_guard lock(Guard());
   Lib& lib = Library();
   for (void* n : lib.shown) {
@@ -104,6 +110,85 @@ void DesktopNotifier::CloseAll() {
     lib.unref(n);
   }
   lib.shown.clear();
+}
+
+// Runs the service calls in order, away from the frame.
+struct Worker {
+  std::mutex m;
+  std::condition_variable wake;
+  std::deque<std::function<void()>> jobs;
+  std::vector<std::string> failures;
+  bool stop = false;
+  std::thread thread;
+
+  Worker() : thread([this] { Run(); }) {}
+  ~Worker() {
+    {
+      std::lock_guard lock(m);
+      stop = true;
+    }
+    wake.notify_all();
+    thread.join();
+  }
+  void Add(std::function<void()> job) {
+    {
+      std::lock_guard lock(m);
+      jobs.push_back(std::move(job));
+    }
+    wake.notify_all();
+  }
+  void Run() {
+    std::unique_lock lock(m);
+    while (true) {
+      wake.wait(lock, [&] { return stop || !jobs.empty(); });
+      if (jobs.empty()) return;  // stopping with nothing left
+      auto job = std::move(jobs.front());
+      jobs.pop_front();
+      lock.unlock();
+      job();
+      lock.lock();
+    }
+  }
+};
+
+Worker& TheWorker() {
+  static Worker worker;
+  return worker;
+}
+
+}  // namespace
+
+bool DesktopNotifier::Show(const std::string& title, const std::string& body, const std::string& icon,
+                           std::string* error) {
+  return ShowNow(title, body, icon, error);
+}
+
+bool DesktopNotifier::Post(const std::string& title, const std::string& body, const std::string& icon,
+                           std::string* error) {
+  if (!Available()) {
+    if (error) *error = "libnotify is not available";
+    return false;
+  }
+  TheWorker().Add([title, body, icon] {
+    std::string why;
+    if (ShowNow(title, body, icon, &why)) return;
+    Worker& w = TheWorker();
+    std::lock_guard lock(w.m);
+    w.failures.push_back(title + ": " + why);
+  });
+  return true;
+}
+
+void DesktopNotifier::CloseAll() {
+  if (!Available()) return;
+  TheWorker().Add([] { CloseAllNow(); });
+}
+
+std::vector<std::string> DesktopNotifier::TakeFailures() {
+  if (!Available()) return {};
+  Worker& w = TheWorker();
+  std::lock_guard lock(w.m);
+  return std::exchange(w.failures, {});
 }
 
 }  // namespace Engine

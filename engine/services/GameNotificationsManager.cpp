@@ -26,7 +26,7 @@ GameNotificationsManager::Presenter& CurrentPresenter() {
 
 bool Present(const GameNotification& n, std::string* error) {
   if (auto& p = CurrentPresenter()) return p(n, error);
-  return DesktopNotifier::Show(n.title, n.body, n.smallIcon, error);
+  return DesktopNotifier::Post(n.title, n.body, n.smallIcon, error);
 }
 
 Json ToJson(const PendingNotification& p) {
@@ -187,7 +187,11 @@ void GameNotificationsManager::CancelAllNotifications() {
 }
 
 void GameNotificationsManager::Update() {
-  if (!initialized || mode != OperatingMode::QueueAndShow || pending.empty()) return;
+  if (!initialized || mode != OperatingMode::QueueAndShow) return;
+  if (!CurrentPresenter())
+    for (const std::string& failure : DesktopNotifier::TakeFailures())
+      Log::Info("Notification not shown by the desktop (" + failure + ")", this);
+  if (pending.empty()) return;
   const int64_t now = DateTime::Now();
   bool changed = false;
   for (auto it = pending.begin(); it != pending.end();) {

@@ -246,3 +246,22 @@ TEST_F(NotificationSystemTest, PermissionIsAskedOnceEnoughLevelsAreCompleted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NotificationReminderRecords, TheBundledRemindersAndTheCatalogueLoad) {
+  auto comeBack = Engine::Resources::Load<NotificationReminder>("NotificationReminder_ComeBack");
+  ASSERT_TRUE(comeBack);
+  EXPECT_FALSE(comeBack->setDateToNextDaily);
+  EXPECT_EQ(comeBack->Icon(), "icon_notification");
+  auto daily = Engine::Resources::Load<NotificationReminder>("NotificationReminder_NewDailyArt");
+  ASSERT_TRUE(daily);
+  EXPECT_TRUE(daily->setDateToNextDaily);
+  EXPECT_GE(daily->numberOfNewUnlockedDailiesBeforeShowing, 1);
+  auto meta = Engine::Resources::Load<MetaDef>("MetaDef");
+  ASSERT_TRUE(meta);
+  for (const auto* list : {&meta->dailyArtNotificationReminders, &meta->noDailyArtNotificationReminders})
+    for (const auto& r : *list) EXPECT_TRUE(r);
+}
+
+}  // namespace
