@@ -1,6 +1,8 @@
 #include "core/Paintable.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/PaintController.h"
 #include "engine/assets/Archive.h"
@@ -11,6 +13,23 @@
 using namespace Engine;
 
 VERMELO_COMPONENT(Paintable, "Paintable");
+
+namespace {
+
+// Below this many fading vertices a frame computes each channel directly; above it, one table
+// per channel (256 entries) is cheaper than four moves per vertex.
+constexpr size_t kFadeTableMin = 128;
+// About this many vertices per grid cell on average over the bounding box.
+constexpr double kVertsPerCell = 2;
+
+uint8_t FadeStep(uint8_t from, uint8_t to, float maxDelta) {
+  float f = MoveTowards(float(from), float(to), maxDelta);
+  return uint8_t(int(f));  // toward zero, always inside 0..255
+}
+
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
 
 void Paintable::Fields(Archive& ar) {
   ar("mesh", mesh);
@@ -25,98 +44,285 @@ void Paintable::Awake() {
   PaintController* pc = PaintController::Instance();
   if (renderer && pc && pc->paintMaterial) renderer->SetSharedMaterial(pc->paintMaterial);
   evapSpeed = pc ? pc->EvaporationSpeed() : 0;
-  verts.clear();
-  if (mesh && mesh->sharedMesh()) verts = mesh->mesh()->vertices;
-  vertColors.assign(verts.size(), Color32(0, 0, 0, 0));
-  TotalVertexCount = int32_t(verts.size());
+  verts.items.clear();
+  if (mesh && mesh->sharedMesh()) verts.items = mesh->mesh()->vertices;
+  vertColors.items.assign(verts.items.size(), Color32(0, 0, 0, 0));
+  TotalVertexCount = int32_t(verts.items.size());
+  verts.written = vertColors.written = true;
+  Sync();
 }
 
-void Paintable::Upload() {
+void Paintable::Sync() {
+  const size_t paintable = std::min(verts.items.size(), vertColors.items.size());
+  if (verts.written || gridEntries.size() != paintable) {
+    BuildGrid();
+    verts.written = false;
+    derivedValid = false;
+  }
+  if (vertColors.written) {
+    vertColors.written = false;
+    derivedValid = false;
+    meshHoldsUpload = false;
+  }
+  if (!derivedValid || !(targetColor32 == syncedTarget) || ForceEvaporation != syncedForce)
+    RebuildDerived();
+}
+
+void Paintable::BuildGrid() {
+  const std::vector<Vector3>& v = verts.items;
+  const size_t n = std::min(v.size(), vertColors.items.size());
+  Vector3 lo(INFINITY), hi(-INFINITY);
+  for (size_t i = 0; i < n; ++i)
+    if (Finite(v[i])) {
+      lo = glm::min(lo, v[i]);
+      hi = glm::max(hi, v[i]);
+    }
+  if (!(lo.x <= hi.x)) lo = hi = Vector3(0);
+  gridMin = lo;
+  const Vector3 ext = hi - lo;
+  const double longest = std::max({double(ext.x), double(ext.y), double(ext.z)});
+  dims[0] = dims[1] = dims[2] = 1;
+  cellInv = 1;
+  if (longest > 0 && n > 1) {
+    // Flat or thin meshes: give every axis some depth so the cell volume stays meaningful.
+    const double floorExt = longest * 1e-3;
+    const double e[3] = {std::max(double(ext.x), floorExt), std::max(double(ext.y), floorExt),
+                         std::max(double(ext.z), floorExt)};
+    const double cells = std::max(1.0, double(n) / kVertsPerCell);
+    double size = std::cbrt(e[0] * e[1] * e[2] / cells);
+    for (int a = 0; a < 3; ++a) dims[a] = int(std::clamp(std::ceil(double(ext[a]) / size), 1.0, 1024.0));
+    // Rounding up per axis can overshoot; keep the cell table near the vertex count.
+    while (double(dims[0]) * dims[1] * dims[2] > 2 * cells + 8) {
+      size *= 1.1;
+      for (int a = 0; a < 3; ++a) dims[a] = int(std::clamp(std::ceil(double(ext[a]) / size), 1.0, 1024.0));
+    }
+    cellInv = 1 / size;
+  }
+  const size_t cellCount = size_t(dims[0]) * size_t(dims[1]) * size_t(dims[2]);
+  auto cellOf = [&](const Vector3& p) {
+    size_t c[3];
+    for (int a = 0; a < 3; ++a) {
+      double t = std::floor((double(p[a]) - double(gridMin[a])) * cellInv);
+      c[a] = t >= 0 ? size_t(std::min(t, double(dims[a] - 1))) : 0;  // NaN lands in 0 too
+    }
+    return c[0] + size_t(dims[0]) * (c[1] + size_t(dims[1]) * c[2]);
+  };
+  cellStart.assign(cellCount + 1, 0);
+  std::vector<uint32_t> cellOfVertex(n);
+  for (size_t i = 0; i < n; ++i) {
+    cellOfVertex[i] = uint32_t(cellOf(v[i]));
+    ++cellStart[cellOfVertex[i] + 1];
+  }
+  for (size_t c = 0; c < cellCount; ++c) cellStart[c + 1] += cellStart[c];
+  gridEntries.resize(n);
+  std::vector<uint32_t> fill(cellStart.begin(), cellStart.end() - 1);
+  for (size_t i = 0; i < n; ++i) gridEntries[fill[cellOfVertex[i]]++] = {v[i], uint32_t(i)};
+}
+
+void Paintable::RebuildDerived() {
+  syncedTarget = targetColor32;
+  syncedForce = ForceEvaporation;
+  const std::vector<Color32>& c = vertColors.items;
+  const size_t n = c.size();
+  fadeState.assign(n, kOut);
+  fadeList.clear();
+  fadeList.reserve(n);  // never grows again: each vertex is listed at most once
+  for (size_t i = 0; i < n; ++i)
+    if (Fading(c[i])) {
+      fadeList.push_back(uint32_t(i));
+      fadeState[i] = kListed;
+    }
+  liveCount = 0;
+  const size_t counted = std::min(n, verts.items.size());
+  for (size_t i = 0; i < counted; ++i) liveCount += Counted(c[i]);
+  derivedValid = true;
+}
+
+Color32* Paintable::Mirror() {
+  if (!meshHoldsUpload || !mesh) return nullptr;
+  const auto& m = mesh->mesh();
+  if (!m || uploadedTo.owner_before(m) || m.owner_before(uploadedTo)) return nullptr;
+  if (m->ColorVersion() != uploadedVersion || m->colors32.data() != uploadedData ||
+      m->colors32.size() != vertColors.items.size())
+    return nullptr;
+  return m->colors32.data();
+}
+
+void Paintable::Upload(bool mirrored) {
   if (!mesh) return;
   const auto& m = mesh->mesh();
   if (!m) return;
-  m->colors32 = vertColors;
+  // The mesh already holds every change when they were mirrored into it as they were made.
+  if (!mirrored) m->colors32 = vertColors.items;
   m->MarkColorsDirty();
+  uploadedTo = m;
+  uploadedVersion = m->ColorVersion();
+  uploadedData = m->colors32.data();
+  meshHoldsUpload = true;
 }
 
 void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float outerRadius,
                            const Color& color) {
+  Sync();
   Matrix4x4 toLocal = transform()->worldToLocalMatrix();
   Vector3 p = Vector3(toLocal * Vector4(position, 1));
   float R = glm::length(Vector3(toLocal * Vector4(outerRadius, 0, 0, 0)));
   // A zero outer radius would divide by zero; it paints nothing but the exact centre.
   float h = outerRadius > 0 ? R * innerRadius / outerRadius : 0;
   float R2 = R * R, h2 = h * h;
-  Color32 c = color.ToColor32();
-  const bool hasTarget = targetColor32.a != 0;
-  PaintedVertexCount = 0;
-  const size_t n = verts.size();
-  for (size_t i = 0; i < n; ++i) {
-    Vector3 d = verts[i] - p;
+  const Color32 c = color.ToColor32();
+  Color32* colors = vertColors.items.data();
+  Color32* mirror = Mirror();
+
+  auto paint = [&](uint32_t i, const Vector3& pos) {
+    Vector3 d = pos - p;
     float d2 = glm::dot(d, d);
-    Color32& v = vertColors[i];
-    if (d2 <= R2) {
-      uint8_t oldAlpha = v.a;
-      v = c;
-      if (d2 < h2) {
-        v.a = 255;
-      } else {
-        float ring = R - h;
-        float mf = ring > 0 ? 255.0f - (std::sqrt(d2) - h) * 255.0f / ring : 0.0f;
-        int m = int(mf);  // toward zero
-        m = m < 0 ? 0 : (m > 255 ? 255 : m);
-        if (m >= oldAlpha) v.a = uint8_t(m);
-      }
+    if (!(d2 <= R2)) return;
+    const Color32 old = colors[i];
+    Color32 v = c;
+    if (d2 < h2) {
+      v.a = 255;
+    } else {
+      float ring = R - h;
+      float mf = ring > 0 ? 255.0f - (std::sqrt(d2) - h) * 255.0f / ring : 0.0f;
+      int m = int(mf);  // toward zero
+      m = m < 0 ? 0 : (m > 255 ? 255 : m);
+      if (m >= old.a) v.a = uint8_t(m);
     }
-    if (v.a > 0 && (!hasTarget || v.SameColor(targetColor32))) ++PaintedVertexCount;
+    colors[i] = v;
+    if (mirror) mirror[i] = v;
+    liveCount += int32_t(Counted(v)) - int32_t(Counted(old));
+    NoteFading(i, v);
+  };
+
+  const size_t n = gridEntries.size();
+  bool scanned = false;
+  if (n > 0 && Finite(p) && std::isfinite(R)) {
+    // Cells that can hold a vertex the distance test accepts: the margin covers the rounding
+    // of that test, and the same floor as in BuildGrid keeps cell edges consistent.
+    const double reach = double(R) * (1 + 1e-5) + 1e-18;
+    int lo[3], hi[3];
+    bool outside = false;
+    double cells = 1;
+    for (int a = 0; a < 3; ++a) {
+      double l = std::floor((double(p[a]) - reach - double(gridMin[a])) * cellInv);
+      double u = std::floor((double(p[a]) + reach - double(gridMin[a])) * cellInv);
+      if (u < 0 || l > double(dims[a] - 1)) outside = true;
+      lo[a] = int(std::max(l, 0.0));
+      hi[a] = int(std::min(u, double(dims[a] - 1)));
+      cells *= double(hi[a] - lo[a] + 1);
+    }
+    if (outside) {
+      scanned = true;
+    } else if (cells * 2 <= double(cellStart.size() - 1)) {
+      scanned = true;
+      for (int z = lo[2]; z <= hi[2]; ++z)
+        for (int y = lo[1]; y <= hi[1]; ++y) {
+          // A row of cells along x is one run of entries.
+          const size_t row = size_t(dims[0]) * (size_t(y) + size_t(dims[1]) * size_t(z));
+          const uint32_t end = cellStart[row + size_t(hi[0]) + 1];
+          for (uint32_t k = cellStart[row + size_t(lo[0])]; k < end; ++k)
+            paint(gridEntries[k].index, gridEntries[k].pos);
+        }
+    }
   }
-  Upload();
+  if (!scanned) {
+    const Vector3* v = verts.items.data();
+    for (size_t i = 0; i < n; ++i) paint(uint32_t(i), v[i]);
+  }
+  PaintedVertexCount = liveCount;
+  Upload(mirror != nullptr);
 }
 
 void Paintable::Fill(Color32 color) {
-  for (auto& v : vertColors) v = color;
+  Sync();
+  for (auto& v : vertColors.items) v = color;
   PaintedVertexCount = TotalVertexCount;
-  Upload();
+  RebuildDerived();
+  Upload(false);
 }
 
 void Paintable::UpdateTargetAndVertexColors(Color32 color) {
-  for (auto& v : vertColors)
+  Sync();
+  for (auto& v : vertColors.items)
     if (v.SameColor(targetColor32)) {
       v.r = color.r;
       v.g = color.g;
       v.b = color.b;
     }
-  Upload();
+  Upload(false);
   targetColor32 = color;
+  RebuildDerived();
 }
 
 void Paintable::SetTargetColor(const Color& color) { targetColor32 = color.ToColor32(); }
 
 void Paintable::SetBGColor(const Color& color) {
+  Sync();
   bgColor = color.ToColor32();
   bgColor.a = 0;
-  for (auto& v : vertColors)
-    if (v.a == 0) v = bgColor;
-  Upload();
+  // Bare vertices neither count nor fade, before or after: nothing derived changes.
+  Color32* mirror = Mirror();
+  Color32* colors = vertColors.items.data();
+  const size_t n = vertColors.items.size();
+  for (size_t i = 0; i < n; ++i)
+    if (colors[i].a == 0) {
+      colors[i] = bgColor;
+      if (mirror) mirror[i] = bgColor;
+    }
+  Upload(mirror != nullptr);
 }
 
 void Paintable::Update() { Fade(Time::deltaTime()); }
 
 void Paintable::Fade(float deltaTime) {
+  Sync();
   const bool hasTarget = targetColor32.a != 0;
   if (!hasTarget && !ForceEvaporation) return;
   const Color32 T = LockColor ? targetColor32 : bgColor;
   const float maxDelta = deltaTime * evapSpeed;
-  auto step = [maxDelta](uint8_t from, uint8_t to) {
-    float f = MoveTowards(float(from), float(to), maxDelta);
-    return uint8_t(int(f));  // toward zero, always inside 0..255
-  };
-  for (auto& v : vertColors) {
-    if (v.a == 0) continue;
-    if (!ForceEvaporation && v.SameColor(targetColor32)) continue;
-    Color32 next(step(v.r, T.r), step(v.g, T.g), step(v.b, T.b), step(v.a, T.a));
-    if (next.SameColor(bgColor)) next.a = 0;
-    v = next;
+  Color32* mirror = Mirror();
+  if (!fadeList.empty()) {
+    Color32* colors = vertColors.items.data();
+    const bool table = fadeList.size() >= kFadeTableMin;
+    if (table && !(fadeTable.valid && std::memcmp(&fadeTable.maxDelta, &maxDelta, sizeof maxDelta) == 0 &&
+                   fadeTable.to == T)) {
+      const uint8_t to[4] = {T.r, T.g, T.b, T.a};
+      for (int ch = 0; ch < 4; ++ch)
+        for (int from = 0; from < 256; ++from)
+          fadeTable.channel[ch][from] = FadeStep(uint8_t(from), to[ch], maxDelta);
+      fadeTable.valid = true;
+      fadeTable.maxDelta = maxDelta;
+      fadeTable.to = T;
+    }
+    const auto& tab = fadeTable.channel;
+    const Color32 bg = bgColor;
+    uint32_t* list = fadeList.data();
+    const size_t listed = fadeList.size();
+    size_t kept = 0;
+    int32_t delta = 0;
+    for (size_t k = 0; k < listed; ++k) {
+      const uint32_t i = list[k];
+      uint8_t& state = fadeState[i];
+      if (state == kStale) {
+        state = kOut;
+        continue;
+      }
+      const Color32 v = colors[i];
+      Color32 next = table ? Color32(tab[0][v.r], tab[1][v.g], tab[2][v.b], tab[3][v.a])
+                           : Color32(FadeStep(v.r, T.r, maxDelta), FadeStep(v.g, T.g, maxDelta),
+                                     FadeStep(v.b, T.b, maxDelta), FadeStep(v.a, T.a, maxDelta));
+      if (next.SameColor(bg)) next.a = 0;
+      colors[i] = next;
+      if (mirror) mirror[i] = next;
+      delta += int32_t(Counted(next)) - int32_t(Counted(v));
+      if (Fading(next))
+        list[kept++] = i;
+      else
+        state = kOut;
+    }
+    fadeList.resize(kept);
+    liveCount += delta;
   }
-  Upload();
+  Upload(mirror != nullptr);
 }

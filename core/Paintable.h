@@ -1,9 +1,18 @@
 #pragma once
 // Paint lives in the vertex colours of a mesh: r, g, b are the paint, a its coverage. A surface
 // takes soft splashes, counts the vertices in its target colour and fades the rest back.
+//
+// The results are those of the plain passes over every vertex; the work is not. A grid over
+// the local vertex positions, built once, lets a splash visit only the vertices near it; the
+// painted count is kept up to date vertex by vertex; the fade walks a list of the vertices it
+// can still move; and uploads write only what changed while the mesh still holds the last
+// upload. Direct writes to the public arrays or fields are noticed at the next operation,
+// which then rebuilds what it derived (one pass, like the plain algorithm).
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "core/TrackedArray.h"
 #include "engine/base/Color.h"
 #include "engine/base/Math.h"
 #include "engine/render/MeshFilter.h"
@@ -17,8 +26,8 @@ public:
   bool ForceEvaporation = false;
   bool LockColor = false;
 
-  std::vector<Engine::Vector3> verts;
-  std::vector<Engine::Color32> vertColors;
+  TrackedArray<Engine::Vector3> verts;
+  TrackedArray<Engine::Color32> vertColors;
   Engine::Color32 bgColor{255, 255, 255, 0};
   Engine::Color32 targetColor32{0, 0, 0, 0};
   float evapSpeed = 0;
@@ -38,10 +47,67 @@ public:
   // One frame of fading (the per-frame step; public so tools and tests can drive it).
   void Fade(float deltaTime);
 
+  // How many vertices the next fade will visit (tools and benchmarks).
+  size_t FadingVertexCount() const { return fadeList.size(); }
+
 protected:
   void Awake() override;
   void Update() override;
 
 private:
-  void Upload();
+  struct GridEntry {
+    Engine::Vector3 pos;
+    uint32_t index;
+  };
+  enum : uint8_t { kOut = 0, kListed = 1, kStale = 2 };  // stale: in the list, no longer fading
+  struct FadeTable {
+    bool valid = false;
+    float maxDelta = 0;
+    Engine::Color32 to;
+    uint8_t channel[4][256];
+  };
+
+  // Brings the derived state in line with the public fields before an operation.
+  void Sync();
+  void BuildGrid();
+  void RebuildDerived();
+  // The mesh's colour array when it still holds exactly our last upload, else null.
+  Engine::Color32* Mirror();
+  void Upload(bool mirrored);
+
+  bool Counted(Engine::Color32 v) const {
+    return v.a > 0 && (syncedTarget.a == 0 || v.SameColor(syncedTarget));
+  }
+  bool Fading(Engine::Color32 v) const {
+    return v.a > 0 && (syncedForce || (syncedTarget.a != 0 && !v.SameColor(syncedTarget)));
+  }
+  void NoteFading(uint32_t i, Engine::Color32 v) {
+    uint8_t& s = fadeState[i];
+    if (Fading(v)) {
+      if (s == kOut) fadeList.push_back(i);
+      s = kListed;
+    } else if (s == kListed) {
+      s = kStale;
+    }
+  }
+
+  // Vertices sorted by grid cell; cellStart[c]..cellStart[c + 1] are the vertices of cell c.
+  std::vector<GridEntry> gridEntries;
+  std::vector<uint32_t> cellStart;
+  Engine::Vector3 gridMin{0, 0, 0};
+  double cellInv = 1;
+  int dims[3] = {1, 1, 1};
+
+  int32_t liveCount = 0;  // vertices counted as painted right now
+  std::vector<uint32_t> fadeList;
+  std::vector<uint8_t> fadeState;
+  FadeTable fadeTable;
+  Engine::Color32 syncedTarget{0, 0, 0, 0};
+  bool syncedForce = false;
+  bool derivedValid = false;
+
+  std::weak_ptr<Engine::Mesh> uploadedTo;
+  uint64_t uploadedVersion = 0;
+  const Engine::Color32* uploadedData = nullptr;
+  bool meshHoldsUpload = false;
 };

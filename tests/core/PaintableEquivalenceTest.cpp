@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/Paintable.h"
+#include "engine/assets/Resources.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/time/Time.h"
+#include "tests/core/LiteralPaint.h"
+
+using namespace Engine;
+
+namespace {
+
+// Colours chosen so that matches happen often: the default background's white, opaque and
+// translucent paint, paint as bare as the background, and "no target".
+const Color kPalette[] = {
+    {1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1},       {1, 0, 0, 0.6f},
+    {0, 0, 1, 0}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 0},            {0.2f, 0.9f, 0.4f, 1}};
+
+struct Harness {
+  Paintable* p = nullptr;
+  std::unique_ptr<LiteralPaint> ref;
+  uint64_t firstVersion = 0;
+  std::mt19937 rng;
+
+  explicit Harness(uint32_t seed) : rng(seed) {}
+
+  float Uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
+  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+  bool Chance(float q) { return Uniform(0, 1) < q; }
+  Color AnyColor() { return kPalette[Pick(int(std::size(kPalette)))]; }
+
+  const std::shared_ptr<Mesh>& Own() { return p->mesh->mesh(); }
+
+  // One random operation on both surfaces; returns its name for the failure message.
+  std::string Step(float extent) {
+    const int op = Pick(100);
+    if (op < 40) {
+      // A splash near the surface (or, now and then, far off or covering all of it).
+      size_t v = size_t(Pick(int(ref->verts.size())));
+      Vector3 at = p->transform()->TransformPoint(ref->verts[v]) +
+                   Vector3(Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1)) * (extent * 0.05f);
+      float outer = extent * (Chance(0.05f) ? Uniform(1, 3) : Uniform(0.005f, 0.12f));
+      if (Chance(0.03f)) at += Vector3(extent * 10, 0, 0);
+      float inner = Chance(0.1f) ? 0 : Chance(0.1f) ? outer : outer * Uniform(0, 1);
+      Color c = AnyColor();
+      p->ApplyPaint(at, inner, outer, c);
+      ref->ApplyPaint(p->transform()->worldToLocalMatrix(), at, inner, outer, c);
+      return "splash";
+    }
+    if (op < 65) {
+      float dt = std::vector<float>{0.004f, 0.016f, 0.02f, 0.1f, 0.5f}[size_t(Pick(5))];
+      p->Fade(dt);
+      ref->Fade(dt);
+      return "fade";
+    }
+    if (op < 68) {
+      Color32 c = AnyColor().ToColor32();
+      p->Fill(c);
+      ref->Fill(c);
+      return "fill";
+    }
+    if (op < 73) {
+      Color32 c = AnyColor().ToColor32();
+      p->UpdateTargetAndVertexColors(c);
+      ref->UpdateTargetAndVertexColors(c);
+      return "recolour";
+    }
+    if (op < 78) {
+      Color c = AnyColor();
+      p->SetTargetColor(c);
+      ref->targetColor32 = c.ToColor32();
+      return "target";
+    }
+    if (op < 81) {
+      // Written directly, as the level does for free painting.
+      Color32 c = Chance(0.5f) ? Color32(0, 0, 0, 0) : AnyColor().ToColor32();
+      p->targetColor32 = c;
+      ref->targetColor32 = c;
+      return "target written";
+    }
+    if (op < 86) {
+      Color c = AnyColor();
+      p->SetBGColor(c);
+      ref->SetBGColor(c);
+      return "background";
+    }
+    if (op < 90) {
+      p->LockColor = ref->LockColor = !ref->LockColor;
+      return "lock";
+    }
+    if (op < 94) {
+      p->ForceEvaporation = ref->ForceEvaporation = !ref->ForceEvaporation;
+      return "force";
+    }
+    if (op < 96) {
+      p->evapSpeed = ref->evapSpeed = std::vector<float>{0, 3, 40, 255}[size_t(Pick(4))];
+      return "speed";
+    }
+    // Colours written straight into the array.
+    for (int k = Pick(20); k >= 0; --k) {
+      size_t v = size_t(Pick(int(ref->verts.size())));
+      Color32 c = AnyColor().ToColor32();
+      p->vertColors[v] = c;
+      ref->vertColors[v] = c;
+    }
+    return "colours written";
+  }
+
+  ::testing::AssertionResult Same() {
+    const std::vector<Color32>& got = p->vertColors;
+    for (size_t i = 0; i < got.size(); ++i)
+      if (!(got[i] == ref->vertColors[i]))
+        return ::testing::AssertionFailure() << "vertex " << i << " differs";
+    if (got.size() != ref->vertColors.size()) return ::testing::AssertionFailure() << "sizes differ";
+    if (p->PaintedVertexCount != ref->PaintedVertexCount)
+      return ::testing::AssertionFailure()
+             << "painted " << p->PaintedVertexCount << " instead of " << ref->PaintedVertexCount;
+    if (Own()->ColorVersion() - firstVersion != uint64_t(ref->uploads))
+      return ::testing::AssertionFailure() << "uploads differ";
+    if (Own()->colors32 != ref->uploaded) return ::testing::AssertionFailure() << "the mesh shows other colours";
+    return ::testing::AssertionSuccess();
+  }
+};
+
+// Thousands of random splashes, fades, fills, recolourings and background changes on a shipped
+// mesh under a rotated, unevenly scaled transform: every vertex, the count and every upload
+// match the plain algorithm after every step.
+TEST(PaintableEquivalence, RandomSequencesMatchThePlainAlgorithmStepByStep) {
+  auto mesh = Resources::Load<Mesh>("meshes/Tree_Leaves");
+  ASSERT_TRUE(mesh);
+  ASSERT_GT(mesh->vertexCount(), 1000);
+  Bounds b = mesh->bounds();
+  const float extent = glm::length(b.size()) * 1.4f;
+
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Time::Reset();
+    Scene scene;
+    Harness h(seed);
+    GameObject* go = scene.CreateGameObject("Leaves");
+    go->transform()->localPosition = {3, -1, 2};
+    go->transform()->SetLocalEulerAngles({20, 35, -10});
+    go->transform()->localScale = {1.4f, 0.8f, 1.1f};
+    go->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
+    h.p = go->AddComponent<Paintable>();
+    h.p->evapSpeed = 40;
+    h.ref = std::make_unique<LiteralPaint>(mesh->vertices);
+    h.ref->evapSpeed = 40;
+    h.firstVersion = h.Own()->ColorVersion();
+
+    // The game's start: a background, then a target.
+    h.p->SetBGColor(Color(1, 1, 1, 1));
+    h.ref->SetBGColor(Color(1, 1, 1, 1));
+    h.p->SetTargetColor(kPalette[0]);
+    h.ref->targetColor32 = kPalette[0].ToColor32();
+    ASSERT_TRUE(h.Same());
+    for (int step = 0; step < 3000; ++step) {
+      std::string op = h.Step(extent);
+      ASSERT_TRUE(h.Same()) << "after step " << step << ": " << op;
+    }
+  }
+}
+
+// Splashes across the whole surface fill the fade list; the fade empties it again as paint
+// dries back to the background, and a surface with nothing left to fade visits nothing.
+TEST(PaintableEquivalence, TheFadeVisitsOnlyPaintThatCanStillMove) {
+  auto mesh = Resources::Load<Mesh>("meshes/Tree_Leaves");
+  Time::Reset();
+  Scene scene;
+  GameObject* go = scene.CreateGameObject("Leaves");
+  go->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
+  Paintable* p = go->AddComponent<Paintable>();
+  p->evapSpeed = 255;
+  p->SetTargetColor(Color(1, 0, 0, 1));
+  EXPECT_EQ(p->FadingVertexCount(), 0u);
+  p->ApplyPaint({0, 0, 0}, 100, 100, Color(0, 0, 1, 1));  // covers everything in blue
+  EXPECT_EQ(p->FadingVertexCount(), size_t(p->TotalVertexCount));
+  p->Fade(0.5f);
+  EXPECT_EQ(p->FadingVertexCount(), size_t(p->TotalVertexCount));
+  p->Fade(1);
+  EXPECT_EQ(p->FadingVertexCount(), 0u);
+  EXPECT_EQ(p->vertColors, std::vector<Color32>(p->vertColors.size(), Color32(255, 255, 255, 0)));
+
+  // Paint in the target colour stays and never enters the list.
+  p->ApplyPaint({0, 0, 0}, 100, 100, Color(1, 0, 0, 1));
+  EXPECT_EQ(p->FadingVertexCount(), 0u);
+  EXPECT_EQ(p->PaintedVertexCount, p->TotalVertexCount);
+}
+
+}  // namespace
