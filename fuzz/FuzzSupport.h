@@ -3,6 +3,7 @@
 // aborts (so libFuzzer reports the input) when an invariant does not hold.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,15 +34,21 @@ inline void QuietLog() {
   });
 }
 
-// A fresh directory under $TMPDIR (or /tmp) that becomes the persistent data path.
+// A fresh directory under $TMPDIR (or /tmp) that becomes the persistent data path; removed
+// when the run ends normally.
 inline std::string PrivateDataDirectory(const char* name) {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + "-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (!mkdtemp(buffer.data())) Broken("cannot create the data directory", pattern);
-  std::string dir(buffer.data());
+  static std::string dir;
+  dir = buffer.data();
   Engine::Application::SetPersistentDataPath(dir);
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  });
   return dir;
 }
 

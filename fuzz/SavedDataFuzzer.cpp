@@ -3,12 +3,9 @@
 // very same text, or fails with one error line naming the file, and never crashes.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
 
 #include "fuzz/FuzzSupport.h"
 #include "shell/SavedData.h"
@@ -25,10 +22,6 @@ const char* kFile = "player.json";
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   dataDir = Fuzz::PrivateDataDirectory("vermelo-fuzz-save");
   Fuzz::QuietLog();
-  std::atexit([] {
-    ::unlink((dataDir + "/" + kFile).c_str());
-    ::rmdir(dataDir.c_str());
-  });
   return 0;
 }
 
