@@ -119,7 +119,11 @@ int RunAutoplay(Engine::Scene& scene, int levels, int64_t frameLimit) {
     std::printf("autoplay: level \"%s\" completed: %lld balls, %.1f s game time\n", name.c_str(),
                 (long long)player->ballsThrown, double(seconds));
     std::fflush(stdout);
-    // Back the way the finish screen goes: leave the level, then the gallery credits the gems.
+    // Back the way the finish screen goes: the one-time reminder permission request, leave the
+    // level, then the gallery credits the gems.
+    bool asked = false;
+    app->AskPermissionForNotificationIfNeeded([&] { asked = true; });
+    for (int wait = 0; !asked && wait < 600; ++wait) scene.Frame(kFrame);
     app->Quit();
     app->ApplyPendingLevelRewards();
     scene.Frame(kFrame);
