@@ -8,6 +8,7 @@
 
 #include "core/CoreController.h"
 #include "core/Level.h"
+#include "shell/SavedDataController.h"
 #include "engine/assets/Archive.h"
 #include "engine/base/DateTime.h"
 #include "engine/base/Log.h"
@@ -78,7 +79,14 @@ LevelProgress& AppController::Progress() {
 
 void AppController::InitInstance() {
   Engine::Application::SetTargetFrameRate(60);
-  if (!savedDataController) Log::Error("AppController has no saved data controller", this);
+  if (!savedDataController) {
+    // Every operation reads the record: rather than fail on the first one, keep the player's
+    // progress in the default file.
+    Log::Error("AppController has no saved data controller: using \"player.json\"", this);
+    auto* fallback = gameObject()->AddComponent<SavedDataController>();
+    fallback->dataPath = "player.json";
+    savedDataController = fallback;
+  }
   if (coreGame)
     coreGame->onGameEnded.AddListener(this, &AppController::OnGameEnded);
   else

@@ -14,6 +14,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "shell/MetaDef.h"
 #include "shell/SavedDataTU.h"
 
 namespace fs = std::filesystem;
@@ -320,6 +321,32 @@ TEST_F(DailyScheduleTest, DebugOperationsMoveTheInstallDate) {
   now += 5 * DateTime::TicksPerMinute;
   EXPECT_EQ(app->GetMaxDailyLevelIndex(), 2);
   EXPECT_EQ(app->GetAvailableLevelCount(), 2 + 2);  // the open group's two levels and two whole days
+}
+
+}  // namespace
+
+namespace {
+
+// A scene whose controller lost its record reference still plays and keeps progress.
+TEST(AppControllerWithoutRecord, FallsBackToTheDefaultFileInsteadOfCrashing) {
+  auto dir = std::filesystem::temp_directory_path() / ("vermelo-norecord-" + std::to_string(::getpid()));
+  Engine::Application::SetPersistentDataPath(dir.string());
+  Engine::Time::Reset();
+  Engine::LogCapture log;
+  {
+    Engine::Scene scene;
+    auto* go = scene.CreateGameObject("App");
+    go->SetActive(false);
+    auto* app = go->AddComponent<AppController>();
+    app->metaDef = Engine::Resources::Load<MetaDef>("MetaDef");
+    go->SetActive(true);
+    scene.Frame(0.02f);
+    scene.Frame(0.02f);
+    EXPECT_TRUE(log.Contains("has no saved data controller", Engine::LogLevel::Error));
+    EXPECT_EQ(app->GetCompletedLevelCount(), 0);
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir / "player.json"));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
