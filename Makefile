@@ -4,12 +4,13 @@ SHELL := /bin/bash
 PACKAGES := cmake g++ make pkg-config ninja-build nlohmann-json3-dev libsdl2-dev libepoxy-dev \
   libglm-dev libbullet-dev libspng-dev libpng-dev libfreetype-dev fonts-dejavu-core \
   libopenal-dev libtinygltf-dev libimgui-dev libgtest-dev libgmock-dev googletest \
-  libbenchmark-dev libgl1-mesa-dri libegl-mesa0 libegl1 libegl-dev libgles2 xvfb xauth
+  libbenchmark-dev libgl1-mesa-dri libegl-mesa0 libegl1 libegl-dev libgles2 xvfb xauth \
+  clang libclang-rt-14-dev
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 BUILD_DIR := build
 
-.PHONY: deps configure build play test asan-test bench clean
+.PHONY: deps configure build play test asan-test bench fuzz clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -42,6 +43,11 @@ asan-test: deps
 	@cmake --preset asan -G Ninja >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest -j $(JOBS) --output-on-failure 2>&1 | tail -n 40; exit $${PIPESTATUS[0]}
+
+# Each fuzz target for FUZZ_SECONDS on its corpus (clang, libFuzzer, ASan + UBSan).
+FUZZ_SECONDS ?= 30
+fuzz: deps
+	@fuzz/run.sh $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan
