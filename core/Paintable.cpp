@@ -1,6 +1,7 @@
 #include "core/Paintable.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -27,7 +28,53 @@ uint8_t FadeStep(uint8_t from, uint8_t to, float maxDelta) {
   return uint8_t(int(f));  // toward zero, always inside 0..255
 }
 
+// Colours as one 32-bit word: whole-word loads and stores keep the kernels free of byte
+// stores read back as words.
+static_assert(sizeof(Color32) == 4 && std::endian::native == std::endian::little);
+constexpr uint32_t kRgb = 0x00FFFFFFu;
+inline uint32_t Load(const Color32* c) {
+  uint32_t w;
+  std::memcpy(&w, c, 4);
+  return w;
+}
+inline void Store(Color32* c, uint32_t w) { std::memcpy(static_cast<void*>(c), &w, 4); }
+
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// One fade pass over the listed vertices with the channel tables; the surface's flags are
+// template arguments so the loop carries no tests of them. Returns how many stay listed.
+template <bool kForce, bool kNoTarget, bool kMirror>
+size_t FadeListed(uint32_t* list, size_t count, uint8_t* listed, Color32* colors, Color32* mirror,
+                  const uint8_t (&tab)[4][256], uint32_t bgRgb, uint32_t targetRgb, int32_t& delta) {
+  auto counted = [&](uint32_t w) { return (w >> 24) != 0 && (kNoTarget || (w & kRgb) == targetRgb); };
+  auto fading = [&](uint32_t w) {
+    return (w >> 24) != 0 && (kForce || (!kNoTarget && (w & kRgb) != targetRgb));
+  };
+  size_t kept = 0;
+  int32_t d = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const uint32_t i = list[k];
+    const uint32_t v = Load(colors + i);
+    if (!fading(v)) {
+      listed[i] = 0;  // repainted since it was listed
+      continue;
+    }
+    uint32_t next = uint32_t(tab[0][v & 255]) | uint32_t(tab[1][(v >> 8) & 255]) << 8 |
+                    uint32_t(tab[2][(v >> 16) & 255]) << 16 | uint32_t(tab[3][v >> 24]) << 24;
+    if ((next & kRgb) == bgRgb) next &= kRgb;
+    Store(colors + i, next);
+    if (kMirror) Store(mirror + i, next);
+    d += int32_t(counted(next)) - int32_t(counted(v));
+    if (fading(next)) {
+      list[kept] = i;
+      ++kept;
+    } else {
+      listed[i] = 0;
+    }
+  }
+  delta += d;
+  return kept;
+}
 
 }  // namespace
 
@@ -174,25 +221,30 @@ void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float out
   Color32* colors = vertColors.items.data();
   Color32* mirror = Mirror();
 
+  const uint32_t cw = std::bit_cast<uint32_t>(c);
+  const uint32_t targetRgb = std::bit_cast<uint32_t>(syncedTarget) & kRgb;
+  const bool noTarget = syncedTarget.a == 0;
+  const float ring = R - h;
+  auto counted = [&](uint32_t w) { return (w >> 24) != 0 && (noTarget || (w & kRgb) == targetRgb); };
   auto paint = [&](uint32_t i, const Vector3& pos) {
     Vector3 d = pos - p;
     float d2 = glm::dot(d, d);
     if (!(d2 <= R2)) return;
-    const Color32 old = colors[i];
-    Color32 v = c;
+    const uint32_t old = Load(colors + i);
+    uint32_t a;
     if (d2 < h2) {
-      v.a = 255;
+      a = 255;
     } else {
-      float ring = R - h;
       float mf = ring > 0 ? 255.0f - (std::sqrt(d2) - h) * 255.0f / ring : 0.0f;
       int m = int(mf);  // toward zero
       m = m < 0 ? 0 : (m > 255 ? 255 : m);
-      if (m >= old.a) v.a = uint8_t(m);
+      a = uint32_t(m) >= (old >> 24) ? uint32_t(m) : (cw >> 24);
     }
-    colors[i] = v;
-    if (mirror) mirror[i] = v;
-    liveCount += int32_t(Counted(v)) - int32_t(Counted(old));
-    NoteFading(i, v);
+    const uint32_t v = (cw & kRgb) | (a << 24);
+    Store(colors + i, v);
+    if (mirror) Store(mirror + i, v);
+    liveCount += int32_t(counted(v)) - int32_t(counted(old));
+    NoteFading(i, std::bit_cast<Color32>(v));
   };
 
   const size_t n = gridEntries.size();
@@ -296,30 +348,54 @@ void Paintable::Fade(float deltaTime) {
       fadeTable.to = T;
     }
     const auto& tab = fadeTable.channel;
-    const Color32 bg = bgColor;
+    const uint32_t bgRgb = std::bit_cast<uint32_t>(bgColor) & kRgb;
+    const uint32_t targetRgb = std::bit_cast<uint32_t>(syncedTarget) & kRgb;
+    const bool noTarget = syncedTarget.a == 0, force = syncedForce;
+    auto counted = [&](uint32_t w) { return (w >> 24) != 0 && (noTarget || (w & kRgb) == targetRgb); };
+    auto fading = [&](uint32_t w) {
+      return (w >> 24) != 0 && (force || (!noTarget && (w & kRgb) != targetRgb));
+    };
     uint32_t* list = fadeList.data();
-    const size_t listed = fadeList.size();
+    uint8_t* listed = fadeState.data();
+    const size_t count = fadeList.size();
     size_t kept = 0;
     int32_t delta = 0;
-    for (size_t k = 0; k < listed; ++k) {
-      const uint32_t i = list[k];
-      uint8_t& state = fadeState[i];
-      if (state == kStale) {
-        state = kOut;
-        continue;
+    if (table) {
+      const int flags = (force ? 4 : 0) | (noTarget ? 2 : 0) | (mirror ? 1 : 0);
+#define VERMELO_FADE(F, N, M) \
+  kept = FadeListed<F, N, M>(list, count, listed, colors, mirror, tab, bgRgb, targetRgb, delta)
+      switch (flags) {
+        case 0: VERMELO_FADE(false, false, false); break;
+        case 1: VERMELO_FADE(false, false, true); break;
+        case 2: VERMELO_FADE(false, true, false); break;
+        case 3: VERMELO_FADE(false, true, true); break;
+        case 4: VERMELO_FADE(true, false, false); break;
+        case 5: VERMELO_FADE(true, false, true); break;
+        case 6: VERMELO_FADE(true, true, false); break;
+        default: VERMELO_FADE(true, true, true); break;
       }
-      const Color32 v = colors[i];
-      Color32 next = table ? Color32(tab[0][v.r], tab[1][v.g], tab[2][v.b], tab[3][v.a])
-                           : Color32(FadeStep(v.r, T.r, maxDelta), FadeStep(v.g, T.g, maxDelta),
-                                     FadeStep(v.b, T.b, maxDelta), FadeStep(v.a, T.a, maxDelta));
-      if (next.SameColor(bg)) next.a = 0;
-      colors[i] = next;
-      if (mirror) mirror[i] = next;
-      delta += int32_t(Counted(next)) - int32_t(Counted(v));
-      if (Fading(next))
-        list[kept++] = i;
-      else
-        state = kOut;
+#undef VERMELO_FADE
+    } else {
+      for (size_t k = 0; k < count; ++k) {
+        const uint32_t i = list[k];
+        const uint32_t v = Load(colors + i);
+        if (!fading(v)) {
+          listed[i] = kOut;  // repainted since it was listed
+          continue;
+        }
+        uint32_t next = uint32_t(FadeStep(uint8_t(v), T.r, maxDelta)) |
+                        uint32_t(FadeStep(uint8_t(v >> 8), T.g, maxDelta)) << 8 |
+                        uint32_t(FadeStep(uint8_t(v >> 16), T.b, maxDelta)) << 16 |
+                        uint32_t(FadeStep(uint8_t(v >> 24), T.a, maxDelta)) << 24;
+        if ((next & kRgb) == bgRgb) next &= kRgb;
+        Store(colors + i, next);
+        if (mirror) Store(mirror + i, next);
+        delta += int32_t(counted(next)) - int32_t(counted(v));
+        if (fading(next))
+          list[kept++] = i;
+        else
+          listed[i] = kOut;
+      }
     }
     fadeList.resize(kept);
     liveCount += delta;

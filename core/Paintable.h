@@ -59,7 +59,9 @@ private:
     Engine::Vector3 pos;
     uint32_t index;
   };
-  enum : uint8_t { kOut = 0, kListed = 1, kStale = 2 };  // stale: in the list, no longer fading
+  // A listed vertex may have stopped fading since (a splash painted it in the target colour);
+  // the fade drops it when it gets there. Every vertex that fades is listed, once.
+  enum : uint8_t { kOut = 0, kListed = 1 };
   struct FadeTable {
     bool valid = false;
     float maxDelta = 0;
@@ -82,12 +84,9 @@ private:
     return v.a > 0 && (syncedForce || (syncedTarget.a != 0 && !v.SameColor(syncedTarget)));
   }
   void NoteFading(uint32_t i, Engine::Color32 v) {
-    uint8_t& s = fadeState[i];
-    if (Fading(v)) {
-      if (s == kOut) fadeList.push_back(i);
-      s = kListed;
-    } else if (s == kListed) {
-      s = kStale;
+    if (fadeState[i] == kOut && Fading(v)) {
+      fadeList.push_back(i);
+      fadeState[i] = kListed;
     }
   }
 
