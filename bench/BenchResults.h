@@ -1,0 +1,19 @@
+#pragma once
+// Figures shared between benchmark files and the summary printed after the run.
+#include <functional>
+#include <string>
+
+namespace Bench {
+
+// Real time per iteration in nanoseconds of a benchmark that ran in this process (its full
+// name, e.g. "Splash/Fast/1000000"), or a negative value when it did not run.
+double TimeOf(const std::string& name);
+
+// Registers a printer run once after all benchmarks, for ratios between them.
+bool AddSummary(std::function<void()> print);
+
+// Prints "label: a / b = ratio (target)" when both ran.
+void PrintRatio(const std::string& label, const std::string& a, const std::string& b,
+                const std::string& target = "");
+
+}  // namespace Bench

@@ -1,0 +1,249 @@
+// Paint kernels: a splash over about 1% of a surface and the per-frame fade, each against the
+// plain algorithm (bench/LiteralPaint.h) and against a loop that only streams the bytes the
+// work must touch. Surfaces are evenly spread points on a unit sphere (index order runs
+// from pole to pole, as meshes keep neighbours near one another).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/BenchResults.h"
+#include "bench/LiteralPaint.h"
+#include "core/Paintable.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/time/Time.h"
+
+using namespace Engine;
+
+namespace {
+
+const Color32 kBg(255, 255, 255, 0);
+const Color kTarget(1, 0, 0, 1);
+const Color32 kOther(0, 0, 255, 255);  // paint that does not match the target
+// A cap of chord radius 0.2 holds 1% of a unit sphere's area.
+constexpr float kSplashOuter = 0.2f, kSplashInner = 0.1f;
+// Half a colour step per frame: rising channels stay, coverage loses one step a frame.
+constexpr float kEvapSpeed = 25, kFrame = 0.02f;
+constexpr int kSpots = 64;
+
+std::vector<Vector3> Sphere(size_t n) {
+  std::vector<Vector3> p(n);
+  const double golden = M_PI * (3 - std::sqrt(5.0));
+  for (size_t i = 0; i < n; ++i) {
+    double y = 1 - 2 * (double(i) + 0.5) / double(n);
+    double r = std::sqrt(1 - y * y), phi = golden * double(i);
+    p[i] = Vector3(float(r * std::cos(phi)), float(y), float(r * std::sin(phi)));
+  }
+  return p;
+}
+
+// One live surface in its own scene.
+struct Surface {
+  std::unique_ptr<Scene> scene;
+  Paintable* p = nullptr;
+  std::vector<Vector3> points;
+
+  explicit Surface(size_t n) : points(Sphere(n)) {
+    Time::Reset();
+    scene = std::make_unique<Scene>();
+    GameObject* go = scene->CreateGameObject("Surface");
+    auto mesh = std::make_shared<Mesh>();
+    mesh->vertices = points;
+    go->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
+    p = go->AddComponent<Paintable>();
+    p->evapSpeed = kEvapSpeed;
+    p->SetBGColor(Color(1, 1, 1, 1));
+    p->SetTargetColor(kTarget);
+  }
+};
+
+LiteralPaint Literal(size_t n) {
+  LiteralPaint l(Sphere(n));
+  l.evapSpeed = kEvapSpeed;
+  l.SetBGColor(Color(1, 1, 1, 1));
+  l.targetColor32 = kTarget.ToColor32();
+  return l;
+}
+
+const std::vector<Vector3>& Spots() {
+  static const std::vector<Vector3> s = Sphere(kSpots);
+  return s;
+}
+// Alternating colours so every splash really repaints.
+Color SplashColor(int64_t i) { return i & 1 ? Color(0, 0, 1, 1) : kTarget; }
+
+size_t Affected(const std::vector<Vector3>& points, const Vector3& at, float r) {
+  size_t k = 0;
+  for (const Vector3& v : points) k += glm::dot(v - at, v - at) <= r * r;
+  return k;
+}
+
+void SplashFast(benchmark::State& state) {
+  Surface s(size_t(state.range(0)));
+  int64_t i = 0;
+  for (auto _ : state) {
+    s.p->ApplyPaint(Spots()[size_t(i % kSpots)], kSplashInner, kSplashOuter, SplashColor(i));
+    ++i;
+  }
+  benchmark::DoNotOptimize(s.p->PaintedVertexCount);
+  state.counters["affected"] = double(Affected(s.points, Spots()[0], kSplashOuter));
+}
+
+void SplashLiteral(benchmark::State& state) {
+  LiteralPaint l = Literal(size_t(state.range(0)));
+  const Matrix4x4 identity(1);
+  int64_t i = 0;
+  for (auto _ : state) {
+    l.ApplyPaint(identity, Spots()[size_t(i % kSpots)], kSplashInner, kSplashOuter, SplashColor(i));
+    ++i;
+  }
+  benchmark::DoNotOptimize(l.PaintedVertexCount);
+}
+
+// The bytes a splash must touch, streamed: each affected vertex's position read, its colour
+// read and written, and its colour written to the mesh.
+void SplashStream(benchmark::State& state) {
+  const size_t n = size_t(state.range(0));
+  const size_t k = Affected(Sphere(n), Spots()[0], kSplashOuter);
+  // As many separate regions as the splash cycles through, so caches see the same volume.
+  std::vector<Vector3> pos(k * kSpots, Vector3(0.5f));
+  std::vector<Color32> colors(k * kSpots), mirror(k * kSpots);
+  int64_t i = 0;
+  for (auto _ : state) {
+    const size_t base = size_t(i % kSpots) * k;
+    const Vector3* pp = pos.data() + base;
+    Color32* c = colors.data() + base;
+    Color32* m = mirror.data() + base;
+    for (size_t j = 0; j < k; ++j) {
+      Color32 v = c[j];
+      v.a = uint8_t(v.a + (pp[j].x > 0));
+      c[j] = v;
+      m[j] = v;
+    }
+    benchmark::ClobberMemory();
+    ++i;
+  }
+  state.counters["affected"] = double(k);
+}
+
+// A splash that covers the whole of a small surface: as many affected vertices as 1% of 1M.
+void SplashWhole(benchmark::State& state) {
+  Surface s(size_t(state.range(0)));
+  int64_t i = 0;
+  for (auto _ : state) {
+    s.p->ApplyPaint({0, 0, 0}, 0.5f, 1.01f, SplashColor(i));
+    ++i;
+  }
+  benchmark::DoNotOptimize(s.p->PaintedVertexCount);
+  state.counters["affected"] = double(s.points.size());
+}
+
+// Half the surface (its upper half) painted in a colour that is not the target's.
+std::vector<Color32> HalfPainted(const std::vector<Vector3>& points) {
+  std::vector<Color32> c(points.size(), kBg);
+  for (size_t i = 0; i < points.size(); ++i)
+    if (points[i].y > 0) c[i] = kOther;
+  return c;
+}
+// Coverage falls one step a frame: restore the paint well before it dries.
+constexpr int64_t kRestoreEvery = 200;
+
+void FadeFast(benchmark::State& state) {
+  const bool none = state.range(1) == 0;
+  Surface s(size_t(state.range(0)));
+  const std::vector<Color32> start = none ? std::vector<Color32>(s.points.size(), kBg) : HalfPainted(s.points);
+  int64_t i = 0;
+  for (auto _ : state) {
+    if (i++ % kRestoreEvery == 0) {
+      state.PauseTiming();
+      s.p->vertColors = start;
+      s.p->Fade(0);  // absorbs the rebuild a direct write asks for; changes nothing
+      state.ResumeTiming();
+    }
+    s.p->Fade(kFrame);
+  }
+  state.counters["fading"] = double(s.p->FadingVertexCount());
+}
+
+void FadeLiteral(benchmark::State& state) {
+  const bool none = state.range(1) == 0;
+  LiteralPaint l = Literal(size_t(state.range(0)));
+  const std::vector<Color32> start = none ? std::vector<Color32>(l.verts.size(), kBg) : HalfPainted(l.verts);
+  int64_t i = 0;
+  for (auto _ : state) {
+    if (i++ % kRestoreEvery == 0) {
+      state.PauseTiming();
+      l.vertColors = start;
+      state.ResumeTiming();
+    }
+    l.Fade(kFrame);
+  }
+}
+
+// The bytes the fade must touch, streamed: each fading vertex's colour read and written, and
+// written to the mesh.
+void FadeStream(benchmark::State& state) {
+  const size_t k = size_t(state.range(0)) / 2;
+  std::vector<Color32> colors(k, kOther), mirror(k);
+  for (auto _ : state) {
+    Color32* c = colors.data();
+    Color32* m = mirror.data();
+    for (size_t j = 0; j < k; ++j) {
+      Color32 v = c[j];
+      v.a = uint8_t(v.a - 1);
+      c[j] = v;
+      m[j] = v;
+    }
+    benchmark::ClobberMemory();
+  }
+}
+
+const std::vector<int64_t> kSizes = {10000, 100000, 1000000};
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int64_t n : kSizes) b->Arg(n);
+  b->Unit(benchmark::kMicrosecond);
+}
+void SizesPainted(benchmark::internal::Benchmark* b) {
+  for (int64_t painted : {1, 0})
+    for (int64_t n : kSizes) b->Args({n, painted});
+  b->ArgNames({"n", "half"});
+  b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(SplashFast)->Name("Splash/Fast")->Apply(Sizes);
+BENCHMARK(SplashLiteral)->Name("Splash/Literal")->Apply(Sizes);
+BENCHMARK(SplashStream)->Name("Splash/Stream")->Apply(Sizes);
+BENCHMARK(SplashWhole)->Name("Splash/WholeSurface")->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FadeFast)->Name("Fade/Fast")->Apply(SizesPainted);
+BENCHMARK(FadeLiteral)->Name("Fade/Literal")->Apply(SizesPainted);
+BENCHMARK(FadeStream)->Name("Fade/Stream")->Apply(Sizes);
+
+const bool kSummary = Bench::AddSummary([] {
+  for (int64_t n : kSizes) {
+    const std::string s = std::to_string(n);
+    Bench::PrintRatio("splash " + s + ": literal / fast", "Splash/Literal/" + s, "Splash/Fast/" + s,
+                      n == 1000000 ? ">= 20" : "");
+    Bench::PrintRatio("splash " + s + ": fast / streaming the touched bytes", "Splash/Fast/" + s,
+                      "Splash/Stream/" + s);
+  }
+  Bench::PrintRatio("splash 1M at 1% / splash over all of 10k (same vertex count)", "Splash/Fast/1000000",
+                    "Splash/WholeSurface/10000", "<= 3");
+  for (int64_t n : kSizes) {
+    const std::string s = std::to_string(n);
+    Bench::PrintRatio("fade " + s + ", half painted: fast / streaming the touched bytes",
+                      "Fade/Fast/n:" + s + "/half:1", "Fade/Stream/" + s, "<= 1.5");
+    Bench::PrintRatio("fade " + s + ", half painted: literal / fast", "Fade/Literal/n:" + s + "/half:1",
+                      "Fade/Fast/n:" + s + "/half:1");
+    double none = Bench::TimeOf("Fade/Fast/n:" + s + "/half:0");
+    if (none >= 0) std::printf("  %-58s %9.0f ns   target close to 0\n", ("fade " + s + ", nothing to fade").c_str(), none);
+  }
+});
+
+}  // namespace
