@@ -4,6 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/PaintController.h"
 #include "engine/assets/Archive.h"
@@ -226,25 +229,56 @@ void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float out
   const bool noTarget = syncedTarget.a == 0;
   const float ring = R - h;
   auto counted = [&](uint32_t w) { return (w >> 24) != 0 && (noTarget || (w & kRgb) == targetRgb); };
-  auto paint = [&](uint32_t i, const Vector3& pos) {
+  // Vertices inside the splash are gathered in small batches; the fall-off of a batch is
+  // computed four at a time (the same correctly rounded square roots and divisions as one at
+  // a time), then applied one by one.
+  constexpr int kBatch = 256;
+  uint32_t batchIndex[kBatch];
+  alignas(16) float batchD2[kBatch];
+  alignas(16) int32_t batchM[kBatch];
+  int batched = 0;
+  int32_t delta = 0;
+  auto flush = [&]() {
+    if (ring > 0) {
+      int j = 0;
+#if defined(__SSE2__)
+      const __m128 hv = _mm_set1_ps(h), k255 = _mm_set1_ps(255.0f), rv = _mm_set1_ps(ring);
+      for (; j + 4 <= batched; j += 4) {
+        __m128 sq = _mm_sqrt_ps(_mm_load_ps(batchD2 + j));
+        __m128 mf = _mm_sub_ps(k255, _mm_div_ps(_mm_mul_ps(_mm_sub_ps(sq, hv), k255), rv));
+        _mm_store_si128(reinterpret_cast<__m128i*>(batchM + j), _mm_cvttps_epi32(mf));
+      }
+#endif
+      for (; j < batched; ++j) batchM[j] = int(255.0f - (std::sqrt(batchD2[j]) - h) * 255.0f / ring);
+    } else {
+      for (int j = 0; j < batched; ++j) batchM[j] = 0;
+    }
+    for (int j = 0; j < batched; ++j) {
+      const uint32_t i = batchIndex[j];
+      const uint32_t old = Load(colors + i);
+      uint32_t a;
+      if (batchD2[j] < h2) {
+        a = 255;
+      } else {
+        int m = batchM[j];  // toward zero
+        m = m < 0 ? 0 : (m > 255 ? 255 : m);
+        a = uint32_t(m) >= (old >> 24) ? uint32_t(m) : (cw >> 24);
+      }
+      const uint32_t v = (cw & kRgb) | (a << 24);
+      Store(colors + i, v);
+      if (mirror) Store(mirror + i, v);
+      delta += int32_t(counted(v)) - int32_t(counted(old));
+      NoteFading(i, std::bit_cast<Color32>(v));
+    }
+    batched = 0;
+  };
+  auto paint = [&](uint32_t i, const Vector3& pos) __attribute__((always_inline)) {
     Vector3 d = pos - p;
     float d2 = glm::dot(d, d);
     if (!(d2 <= R2)) return;
-    const uint32_t old = Load(colors + i);
-    uint32_t a;
-    if (d2 < h2) {
-      a = 255;
-    } else {
-      float mf = ring > 0 ? 255.0f - (std::sqrt(d2) - h) * 255.0f / ring : 0.0f;
-      int m = int(mf);  // toward zero
-      m = m < 0 ? 0 : (m > 255 ? 255 : m);
-      a = uint32_t(m) >= (old >> 24) ? uint32_t(m) : (cw >> 24);
-    }
-    const uint32_t v = (cw & kRgb) | (a << 24);
-    Store(colors + i, v);
-    if (mirror) Store(mirror + i, v);
-    liveCount += int32_t(counted(v)) - int32_t(counted(old));
-    NoteFading(i, std::bit_cast<Color32>(v));
+    batchIndex[batched] = i;
+    batchD2[batched] = d2;
+    if (++batched == kBatch) flush();
   };
 
   const size_t n = gridEntries.size();
@@ -282,6 +316,8 @@ void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float out
     const Vector3* v = verts.items.data();
     for (size_t i = 0; i < n; ++i) paint(uint32_t(i), v[i]);
   }
+  flush();
+  liveCount += delta;
   PaintedVertexCount = liveCount;
   Upload(mirror != nullptr);
 }
