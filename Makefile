@@ -44,6 +44,11 @@ asan-test: deps
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest -j $(JOBS) --output-on-failure 2>&1 | tail -n 40; exit $${PIPESTATUS[0]}
 
+# Speed is measured here, never in tests: the paint kernels against the plain algorithm.
+bench: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target vermelo_bench
+	@./$(BUILD_DIR)/vermelo_bench
+
 # Each fuzz target for FUZZ_SECONDS on its corpus (clang, libFuzzer, ASan + UBSan).
 FUZZ_SECONDS ?= 30
 fuzz: deps
