@@ -1,0 +1,153 @@
+// Every bundled level can be finished by a player: each template is played to its end by the
+// auto player through the pointer, seen from where the game's camera stands, with the game's
+// own tuning. A part that cannot be painted (hidden inside another part, facing the floor)
+// keeps its level from ending and fails here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CoreGameFixture.h"
+#include "engine/assets/Archive.h"
+#include "engine/render/Camera.h"
+
+using namespace Engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+Json ReadJson(const fs::path& p) {
+  std::ifstream in(p);
+  return Json::parse(in);
+}
+
+// The templates whose root carries a Level, by name.
+std::vector<std::string> BundledLevels() {
+  std::vector<std::string> out;
+  for (auto& e : fs::directory_iterator(fs::path(VERMELO_ASSETS_DIR) / "templates")) {
+    if (!e.is_regular_file() || e.path().extension() != ".json") continue;
+    Json j = ReadJson(e.path());
+    for (auto& c : j["root"].value("components", Json::array()))
+      if (c.value("type", "") == "Level") out.push_back(e.path().stem().string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The shipped numbers that shape play: ball, splash, fading, threshold and turning.
+void ApplyBundledTuning(CoreDef& def) {
+  Json j = ReadJson(fs::path(VERMELO_ASSETS_DIR) / "records" / "CoreDef.json");
+  for (auto [name, field] : std::vector<std::pair<const char*, float*>>{
+           {"ballRadius", &def.ballRadius},
+           {"throwSpeed", &def.throwSpeed},
+           {"autoThrowDelay", &def.autoThrowDelay},
+           {"paintInRadius", &def.paintInRadius},
+           {"paintOutRadius", &def.paintOutRadius},
+           {"evaporationSpeed", &def.evaporationSpeed},
+           {"targetCompletionMinRatio", &def.targetCompletionMinRatio},
+           {"colorChangeDelay", &def.colorChangeDelay},
+           {"manualRotationPerUnit", &def.manualRotationPerUnit},
+           {"defaultFreeRotationSpeed", &def.defaultFreeRotationSpeed},
+           {"freeRotationMaxSpeed", &def.freeRotationMaxSpeed},
+           {"freeRotationDeceleration", &def.freeRotationDeceleration},
+           {"endLevelRotationDuration", &def.endLevelRotationDuration}}) {
+    ASSERT_TRUE(j.contains(name)) << name;
+    *field = j[name].get<float>();
+  }
+  def.autoThrow = j.value("autoThrow", true);
+}
+
+// Where the game scene puts its camera and the ball's start.
+void PlaceAsTheGameScene(CoreGameWorld& w) {
+  Json scene = ReadJson(fs::path(VERMELO_ASSETS_DIR) / "scenes" / "Game.json");
+  for (auto& o : scene["objects"]) {
+    if (o.value("name", "") != "MainCamera") continue;
+    auto p = o["transform"]["position"], r = o["transform"]["rotation"];
+    w.cam->transform()->localPosition = {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
+    w.cam->transform()->localRotation = EulerToQuaternion({r[0].get<float>(), r[1].get<float>(), r[2].get<float>()});
+    for (auto& c : o["components"])
+      if (c.value("type", "") == "Camera" && c.contains("fieldOfView")) w.cam->fieldOfView = c["fieldOfView"].get<float>();
+    // The ball starts a little ahead of the lens, on its axis.
+    w.core->throwOrigin->localPosition = w.cam->transform()->localPosition + w.cam->transform()->forward() * 0.5f;
+  }
+  w.input->rotateHeight = 0.14f;
+  w.input->refSize = 480;
+}
+
+TEST(AllLevels, TheCatalogueListsEveryBundledLevel) {
+  std::vector<std::string> levels = BundledLevels();
+  EXPECT_GE(levels.size(), 25u);
+  std::vector<std::string> listed;
+  Json meta = ReadJson(fs::path(VERMELO_ASSETS_DIR) / "records" / "MetaDef.json");
+  std::vector<std::string> groups = meta["levelsGroups"].get<std::vector<std::string>>();
+  groups.push_back(meta["dailyLevelGroup"].get<std::string>());
+  for (const std::string& g : groups) {
+    Json group = ReadJson(fs::path(VERMELO_ASSETS_DIR) / "records" / (g + ".json"));
+    for (auto& l : group["levels"]) listed.push_back(l["template"]["template"].get<std::string>());
+  }
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, levels);
+}
+
+class EveryLevel : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EveryLevel, IsPlayedToItsEndThroughThePointer) {
+  CoreGameWorld w;
+  ApplyBundledTuning(*w.def);
+  PlaceAsTheGameScene(w);
+  auto* player = w.core->gameObject()->AddComponent<AutoPlayer>();
+  player->core = w.core;
+  player->input = w.input;
+  w.core->onThrowBall.AddListener([player] { ++player->ballsThrown; });
+
+  GameObject* root = Resources::LoadTemplate(GetParam());
+  ASSERT_TRUE(root);
+  Level* level = root->GetComponent<Level>();
+  ASSERT_TRUE(level);
+  w.core->Warmup(level, nullptr);
+  w.core->Go();
+  Level* live = w.core->CurrentLevelInstance.get();
+  ASSERT_TRUE(live);
+  EXPECT_GE(live->colorGroups.size(), 2u);
+  EXPECT_LE(live->colorGroups.size(), 6u);
+  size_t vertices = 0;
+  for (LevelPaintTarget* t : live->Targets) {
+    ASSERT_TRUE(t->paintable) << t->gameObject()->name;
+    vertices += size_t(t->paintable->TotalVertexCount);
+  }
+  EXPECT_GE(vertices, 1000u);
+
+  // A player takes one to three minutes; the auto player is quicker. Five minutes of game
+  // time is far more than any paintable level needs.
+  bool ended = w.RunUntil([&] { return w.core->CurrentState() == w.core->GS_LEVEL_ENDED.get(); }, 300);
+  std::string stuck;
+  for (LevelPaintTarget* t : live->Targets)
+    if (!t->Completed()) {
+      Paintable* p = t->paintable.get();
+      stuck += " " + t->gameObject()->name + " (" + std::to_string(p->PaintedVertexCount) + "/" +
+               std::to_string(p->TotalVertexCount) + ", unpainted near";
+      // A few of the vertices left, to show where the model hides them.
+      int shown = 0;
+      for (size_t i = 0; i < p->verts.size() && shown < 4; ++i)
+        if (!(p->vertColors[i].a > 0 && p->vertColors[i].SameColor(p->targetColor32))) {
+          Vector3 v = p->verts[i];
+          char buf[64];
+          std::snprintf(buf, sizeof buf, " (%.2f %.2f %.2f)", double(v.x), double(v.y), double(v.z));
+          stuck += buf;
+          i += p->verts.size() / 5;
+          ++shown;
+        }
+      stuck += ")";
+    }
+  ASSERT_TRUE(ended) << GetParam() << " after " << player->ballsThrown << " balls; unfinished:" << stuck;
+  EXPECT_TRUE(live->Ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bundled, EveryLevel, ::testing::ValuesIn(BundledLevels()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace
