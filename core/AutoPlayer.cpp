@@ -49,7 +49,7 @@ bool AutoPlayer::PickAim(Vector2& screen) {
       if (!t->Completed() && t->paintable && t->paintable->TotalVertexCount > 0) open.push_back(t);
     if (open.empty()) return false;
     LevelPaintTarget* t = open[size_t(rng.Next(int32_t(open.size())))];
-    Paintable* p = t->paintable.get();
+    const Paintable* p = t->paintable.get();  // read only: writes would make the surface rebuild
     size_t i = size_t(rng.Next(p->TotalVertexCount));
     Color32 want = group->color.ToColor32();
     if (p->vertColors[i].a > 0 && p->vertColors[i].SameColor(want)) continue;
