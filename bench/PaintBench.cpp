@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/BenchResults.h"
-#include "bench/LiteralPaint.h"
+#include "tests/core/LiteralPaint.h"
 #include "core/Paintable.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"

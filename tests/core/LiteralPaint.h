@@ -1,7 +1,7 @@
 #pragma once
 // The paint surface's algorithms written the plain way: every splash visits and recounts every
 // vertex, every fade visits every painted vertex, every change hands over the whole array.
-// Kept to check the surface's faster passes against; not used by the game.
+// The equivalence test and the benchmarks check the faster passes against it; not used by the game.
 #include <cmath>
 #include <cstdint>
 #include <vector>
