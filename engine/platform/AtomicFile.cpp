@@ -11,7 +11,8 @@
 
 namespace Engine {
 
-bool WriteFileAtomically(const std::string& path, const std::string& content, std::string* error) {
+bool WriteFileAtomically(const std::string& path, const std::string& content, std::string* error,
+                         const std::function<void(const std::string&)>& beforeReplace) {
   auto fail = [&](const std::string& what) {
     if (error) *error = what + ": " + std::strerror(errno);
     return false;
@@ -41,16 +42,22 @@ bool WriteFileAtomically(const std::string& path, const std::string& content, st
     errno = saved;
     return fail("cannot flush " + tmp);
   }
-  ::close(fd);
+  if (::close(fd) != 0) {
+    int saved = errno;
+    ::unlink(tmp.c_str());
+    errno = saved;
+    return fail("cannot close " + tmp);
+  }
+  if (beforeReplace) beforeReplace(tmp);
   if (std::rename(tmp.c_str(), path.c_str()) != 0) {
     int saved = errno;
     ::unlink(tmp.c_str());
     errno = saved;
-    return fail("cannot replace " + path);
+    return fail("cannot replace it with " + tmp);
   }
   // The rename itself reaches the disk with the directory.
-  std::string dir = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
-  if (dir.empty()) dir = ".";
+  auto slash = path.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);

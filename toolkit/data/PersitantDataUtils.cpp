@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "engine/base/DateTime.h"
+#include "engine/base/Log.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/platform/Application.h"
 
 namespace Kesto::Toolkit {
@@ -26,27 +28,6 @@ PersitantDataUtils::BeforeReplaceHook& Hook() {
 
 std::string ErrnoText() { return std::strerror(errno); }
 
-std::string DirectoryOf(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 // "YYYYMMDD-HHMMSS" of the local wall clock.
 std::string TimeStamp() {
@@ -195,43 +176,10 @@ std::string PersitantDataUtils::OneLine(const std::string& text) {
 }
 
 bool PersitantDataUtils::WriteTextReplacing(const std::string& fullPath, const std::string& text) {
-  const std::string temp = TemporaryPathFor(fullPath);
-  auto fail = [&](const std::string& what) {
-    Engine::Log::Error("Could not save the record " + fullPath + ": " + what);
-    ::unlink(temp.c_str());
-    return false;
-  };
-
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    Engine::Log::Error("Could not save the record " + fullPath + ": cannot create " + temp + ": " +
-                       ErrnoText());
-    return false;
-  }
-  if (!WriteAll(fd, text)) {
-    std::string why = ErrnoText();
-    ::close(fd);
-    return fail("cannot write " + temp + ": " + why);
-  }
-  if (::fsync(fd) != 0) {
-    std::string why = ErrnoText();
-    ::close(fd);
-    return fail("cannot flush " + temp + ": " + why);
-  }
-  if (::close(fd) != 0) return fail("cannot close " + temp + ": " + ErrnoText());
-
-  if (Hook()) Hook()(temp);
-
-  if (::rename(temp.c_str(), fullPath.c_str()) != 0)
-    return fail("cannot replace it with " + temp + ": " + ErrnoText());
-
-  // The rename itself must reach the disk too, or a power loss could bring the old name back.
-  int dir = ::open(DirectoryOf(fullPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
+  std::string error;
+  if (Engine::WriteFileAtomically(fullPath, text, &error, Hook())) return true;
+  Engine::Log::Error("Could not save the record " + fullPath + ": " + error);
+  return false;
 }
 
 void PersitantDataUtils::RemoveData(const std::string& subPath) {
