@@ -8,14 +8,10 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "RunGame.h"
 
 namespace {
 
-int RunGame(const std::string& args) {
-  std::string cmd = std::string(VERMELO_BINARY_DIR) + "/vermelo " + args + " >/dev/null 2>&1";
-  int status = std::system(cmd.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST(GameBinary, RunsHeadlessAndRejectsBadFlagsWithCode2) {
   auto dir = std::filesystem::temp_directory_path() / ("vermelo-bin-" + std::to_string(::getpid()));
@@ -61,13 +57,8 @@ TEST(CommandLine, BadValuesNameTheFlag) {
 namespace {
 
 std::string RunGameOutput(const std::string& args, int& code) {
-  std::string cmd = std::string(VERMELO_BINARY_DIR) + "/vermelo " + args + " 2>/dev/null";
   std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[512];
-  while (p && fgets(buf, sizeof buf, p)) out += buf;
-  int status = p ? pclose(p) : -1;
-  code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  code = RunGame(args, &out);
   return out;
 }
 
@@ -123,13 +114,8 @@ namespace {
 
 // Standard output and the log (standard error) together.
 std::string RunGameWithLog(const std::string& args, int& code) {
-  std::string cmd = std::string(VERMELO_BINARY_DIR) + "/vermelo " + args + " 2>&1";
   std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[512];
-  while (p && fgets(buf, sizeof buf, p)) out += buf;
-  int status = p ? pclose(p) : -1;
-  code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  code = RunGame(args, &out, true);
   return out;
 }
 

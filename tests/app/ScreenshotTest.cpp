@@ -7,15 +7,11 @@
 #include <filesystem>
 #include <string>
 
+#include "RunGame.h"
 #include "engine/render/Png.h"
 
 namespace {
 
-int RunVermelo(const std::string& args) {
-  std::string cmd = std::string(VERMELO_BINARY_DIR) + "/vermelo " + args + " >/dev/null 2>&1";
-  int status = std::system(cmd.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The model's unpainted look is grey; paint is coloured.
 bool Saturated(Engine::Color32 c) {
@@ -30,7 +26,7 @@ TEST(Screenshot, ShowsTheBackdropAndThePaintedModel) {
   std::filesystem::create_directories(dir);
   std::string shot = (dir / "shot.png").string();
   // Out of frames before the level ends (exit 1), the painting is still on screen.
-  EXPECT_EQ(RunVermelo("--headless --autoplay 1 --frames 900 --seed 2 --screenshot " + shot + " --data-dir " +
+  EXPECT_EQ(RunGame("--headless --autoplay 1 --frames 900 --seed 2 --screenshot " + shot + " --data-dir " +
                 (dir / "data").string()),
             1);
   Engine::Image image;
