@@ -1,6 +1,8 @@
 // The interface drawn over the cameras' picture, offscreen, checked by reading pixels back.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 
@@ -145,7 +147,8 @@ TEST_F(UiRenderTest, TexturesFromObjectsRenderTargetsAndBundledFilesUpright) {
   offscreen->targetTexture = target;
 
   std::string root = Resources::Root();
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "vermelo-ui-render";
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("vermelo-ui-render-" + std::to_string(::getpid()));  // runs may overlap
   std::filesystem::create_directories(dir / "ui");
   std::string error;
   ASSERT_TRUE(Png::Save((dir / "ui" / "Halves.png").string(), halves, error)) << error;
@@ -166,6 +169,7 @@ TEST_F(UiRenderTest, TexturesFromObjectsRenderTargetsAndBundledFilesUpright) {
   Draw();
   Draw();
   Resources::SetRoot(root);
+  std::filesystem::remove_all(dir);
 
   EXPECT_TRUE(Near(At(20, 25), Color(0.5f, 0, 0))) << "texel times the vertex colour";
   EXPECT_TRUE(Near(At(20, 75), Color(0, 1, 0)));
