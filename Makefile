@@ -28,6 +28,12 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The summary, and on a failure the failing tests again, alone, with their whole output: in a
+# parallel run the reason is easily lost among the passing tests' lines.
+CTEST_AND_REPORT = ctest -j $(JOBS) --output-on-failure > ctest.log 2>&1; rc=$$?; tail -n 40 ctest.log; \
+  if [ $$rc -ne 0 ]; then echo "--- failing tests, run again alone:"; \
+  ctest --rerun-failed --output-on-failure 2>&1 | tail -n 150; fi; exit $$rc
+
 play: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ] && ! echo " $(ARGS) " | grep -q -- ' --headless '; then \
 	  echo "No display found: running headless."; \
@@ -37,12 +43,12 @@ play: build
 	fi
 
 test: build
-	@cd $(BUILD_DIR) && ctest -j $(JOBS) --output-on-failure 2>&1 | tail -n 40; exit $${PIPESTATUS[0]}
+	@cd $(BUILD_DIR) && $(CTEST_AND_REPORT)
 
 asan-test: deps
 	@cmake --preset asan -G Ninja >/dev/null
 	@cmake --build build-asan -j $(JOBS)
-	@cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest -j $(JOBS) --output-on-failure 2>&1 | tail -n 40; exit $${PIPESTATUS[0]}
+	@cd build-asan && export ASAN_OPTIONS=detect_leaks=1 && $(CTEST_AND_REPORT)
 
 # Speed is measured here, never in tests: the paint kernels against the plain algorithm.
 bench: configure
