@@ -1,0 +1,67 @@
+#pragma once
+// Starts and stops AR sessions during play: asks for the camera where the platform needs it,
+// loads the AR scene on top of the game scene, hands its controller the game core and cameras,
+// and unloads it again. The rest of the game reads the session state here and hears its start
+// and stop; the shell stops it when the player leaves the level.
+#include <string>
+
+#include "ar/ARController.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Routine.h"
+#include "engine/scene/Transform.h"
+#include "shell/AppController.h"
+
+class CoreController;
+
+class ARDirector : public Engine::Component, public AppController::ArView {
+public:
+  static constexpr const char* CAMERA_PERMISSION = "android.permission.CAMERA";
+
+  // Designer references.
+  Engine::Ref<CoreController> core;
+  Engine::Ref<Engine::Transform> followingCamTransform;
+  Engine::Ref<Engine::Camera> followingCam;
+  Engine::Ref<Engine::GameObject> arRef;
+  std::string arSceneName;
+
+  // The running session's controller; empty while AR is off.
+  Engine::Ref<ARController> controller;
+
+  Engine::Event<> onStart;
+  Engine::Event<> onStop;
+
+  void Fields(Engine::Archive& ar) override;
+
+  bool IsArOn() const { return bool(controller); }
+  bool IsTracking() const { return IsArOn() && (controller->IsTracking() || controller->Placed()); }
+  // A session is being set up: permission granted, the AR scene still loading.
+  bool IsStarting() const { return starting; }
+
+  void ToggleAr();
+  void StartAr();
+  void StopAr() override;
+  void HideArIndicator() override;
+
+  // The director the app controller knows, if it is one.
+  static ARDirector* Of(AppController* app);
+
+protected:
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+private:
+  bool CheckPermissions();
+  void RequestPermission();
+  Engine::Routine Init();
+  Engine::Routine InitNextFrame();
+  void PlugIn();
+
+  bool starting = false;
+  // A stop asked while the scene loads: the load is undone when it finishes.
+  bool startCancelled = false;
+};
