@@ -223,6 +223,29 @@ void AppController::AskPermissionForNotificationIfNeeded(const std::function<voi
   if (callback) callback();
 }
 
+// ---- rating prompt ----
+
+namespace {
+constexpr int32_t RateNeverAsked = -1;
+constexpr int32_t RateWasAccepted = -2;
+}  // namespace
+
+bool AppController::ShouldAskRate() {
+  const int32_t asked = Data().rateAskedLevel;
+  if (asked == RateWasAccepted) return false;
+  // Summed wide: a count near the top of the range must not wrap round and ask every time.
+  const int64_t threshold = asked == RateNeverAsked ? (metaDef ? metaDef->askRateMinLevel : 0)
+                                                    : int64_t(asked) + (metaDef ? metaDef->askRateAgainDeltaLevel : 0);
+  return int64_t(GetCompletedLevelCount()) >= threshold;
+}
+
+void AppController::RateAsked() {
+  Data().rateAskedLevel = GetCompletedLevelCount();
+  savedDataController->SaveData();
+}
+
+void AppController::RateAccepted() { Data().rateAskedLevel = RateWasAccepted; }
+
 void AppController::OnApplicationPause(bool paused) {
   Log::Info(std::string("OnApplicationPause ") + (paused ? "true" : "false"), this);
   if (!paused) {

@@ -115,6 +115,14 @@ public:
   // reminders; the callback runs when that is settled (at once when nothing is asked).
   void AskPermissionForNotificationIfNeeded(const std::function<void()>& callback = {});
 
+  // ---- rating prompt ----
+  // Whether the finish screen should ask for a store rating now.
+  bool ShouldAskRate();
+  // The prompt was shown: it comes back after askRateAgainDeltaLevel more levels.
+  void RateAsked();
+  // The player went to rate: never ask again. Reaches the file with the next save.
+  void RateAccepted();
+
   // ---- catalogue rules and gems (see LevelProgress) ----
   bool WasLevelCompleted(const Engine::GameObject* levelTemplate) { return Progress().WasLevelCompleted(levelTemplate); }
   bool WasLevelCompleted(const std::string& levelId) { return Progress().WasLevelCompleted(levelId); }
