@@ -1,0 +1,96 @@
+#include "ui/UIFinish.h"
+
+#include "core/CoreController.h"
+#include "core/Level.h"
+#include "engine/assets/Archive.h"
+#include "engine/base/Log.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "shell/AppController.h"
+#include "ui/UIRate.h"
+#include "ui/UIShare.h"
+#include "ui/UISnapshotsManager.h"
+
+VERMELO_COMPONENT(UIFinish, "UIFinish");
+
+namespace {
+Level* CurrentLevelTemplate(AppController* app) {
+  CoreController* core = app ? app->coreGame.get() : nullptr;
+  return core ? core->CurrentLevelTemplate.get() : nullptr;
+}
+}  // namespace
+
+void UIFinish::Fields(Engine::Archive& ar) {
+  UIMenu::Fields(ar);
+  ar("uiShare", uiShare);
+  ar("uiRate", uiRate);
+  ar("showTime", showTime);
+  ar("screenShotCam", screenShotCam);
+  ar("resWidth", resWidth);
+  ar("resHeight", resHeight);
+}
+
+void UIFinish::Show() { UIMenu::Show(); }
+
+void UIFinish::ShowAnimationEnd() {
+  AppController* app = appController.get();
+  CoreController* core = app ? app->coreGame.get() : nullptr;
+  if (!core || core->colorGroupState != CoreController::ColorGroupState::MODIFIED) return;
+  if (auto id = GetAnimParameter("IsPromotingPhoto")) animator->SetTrigger(*id);
+}
+
+void UIFinish::SnapShot() {
+  AppController* app = appController.get();
+  Level* level = CurrentLevelTemplate(app);
+  if (UISnapshotsManager* snapshots = UISnapshotsManager::Instance())
+    snapshots->TakeSnapShot(level);
+  else
+    Engine::Log::Error("There is no snapshot manager", this);
+  if (app) app->onLevelUpdated.Invoke(level ? level->gameObject() : nullptr);
+}
+
+void UIFinish::SnapAndShare() {
+  SnapShot();
+  if (UIShare* share = uiShare.get()) share->Show(CurrentLevelTemplate(appController.get()));
+}
+
+void UIFinish::Continue() {
+  // The answers may come after this frame: the screen is looked up again when they do.
+  Engine::Ref<UIFinish> self(this);
+  auto leave = [self] {
+    UIFinish* finish = self.get();
+    if (!finish) return;
+    if (AppController* app = finish->appController.get()) app->Quit();
+    finish->Hide();
+  };
+  auto afterRating = [self, leave](bool rated) {
+    UIFinish* finish = self.get();
+    if (!finish) return;
+    AppController* app = finish->appController.get();
+    if (rated || !app)
+      leave();
+    else
+      app->AskPermissionForNotificationIfNeeded(leave);
+  };
+  if (UIRate* rate = uiRate.get())
+    rate->ShowIfNeeded(afterRating);
+  else
+    afterRating(false);
+}
+
+namespace {
+struct UIFinishMethods {
+  UIFinishMethods() {
+    UIFinish::RegisterDataMethods("UIFinish");
+    auto reg = [](const char* name, void (UIFinish::*m)()) {
+      Engine::ComponentRegistry::RegisterMethod("UIFinish", name, [m](Engine::Object* o, const auto&) {
+        if (auto* finish = dynamic_cast<UIFinish*>(o)) (finish->*m)();
+      });
+    };
+    reg("ShowAnimationEnd", &UIFinish::ShowAnimationEnd);
+    reg("SnapShot", &UIFinish::SnapShot);
+    reg("SnapAndShare", &UIFinish::SnapAndShare);
+    reg("Continue", &UIFinish::Continue);
+  }
+} uiFinishMethods;
+}  // namespace

@@ -1,0 +1,77 @@
+#include "ui/UIShare.h"
+
+#include "core/CoreController.h"
+#include "core/Level.h"
+#include "engine/assets/Archive.h"
+#include "engine/base/Log.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/services/ShareSheet.h"
+#include "shell/AppController.h"
+#include "ui/UIUtils.h"
+
+VERMELO_COMPONENT(UIShare, "UIShare");
+
+using Engine::Texture2D;
+
+namespace {
+// A frame is a bundled picture, named in the scene as the interface's images are.
+void TextureField(Engine::Archive& ar, const char* key, std::shared_ptr<Texture2D>& texture) {
+  std::string name = texture ? texture->name : std::string();
+  ar(key, name);
+  if (ar.IsReading()) texture = name.empty() ? nullptr : Texture2D::LoadResource(name);
+}
+}  // namespace
+
+void UIShare::Fields(Engine::Archive& ar) {
+  UIMenu::Fields(ar);
+  ar("image", image);
+  TextureField(ar, "shareImageBg", shareImageBg);
+  TextureField(ar, "shareImageFg", shareImageFg);
+  ar("shareUrl", shareUrl);
+}
+
+namespace {
+Level* SharedLevel(AppController* app, Level* fallback) {
+  CoreController* core = app ? app->coreGame.get() : nullptr;
+  Level* current = core ? core->CurrentLevelTemplate.get() : nullptr;
+  return current ? current : fallback;
+}
+}  // namespace
+
+void UIShare::Show(Level* levelToShare) {
+  level = levelToShare;
+  // Read fresh: the snapshot may have just been taken. The old texture goes with the new one.
+  if (Engine::UI::RawImage* raw = image.get())
+    raw->texture = UIUtils::GetLevelSnapShotTexture(SharedLevel(appController.get(), level.get()));
+  UIMenu::Show();
+}
+
+bool UIShare::Share() {
+  std::shared_ptr<Texture2D> top = UIUtils::GetLevelSnapShotTexture(SharedLevel(appController.get(), level.get()));
+  if (!top) {
+    Engine::Log::Warning("There is no snapshot to share", this);
+    return false;
+  }
+  if (!shareImageBg || !shareImageFg) {
+    Engine::Log::Error("The share screen has no background or foreground picture", this);
+    return false;
+  }
+  std::shared_ptr<Texture2D> under = UIUtils::AlphaBlend(*shareImageBg, *top);
+  if (!under) return false;
+  std::shared_ptr<Texture2D> composed = UIUtils::AlphaBlend(*under, *shareImageFg);
+  if (!composed) return false;
+  const std::string path = UIUtils::GetTempSharePath();
+  if (!UIUtils::WritePng(*composed, path)) return false;
+  return Engine::ShareSheet::ShareFile(path);
+}
+
+namespace {
+struct UIShareMethods {
+  UIShareMethods() {
+    UIShare::RegisterDataMethods("UIShare");
+    Engine::ComponentRegistry::RegisterMethod("UIShare", "Share", [](Engine::Object* o, const auto&) {
+      if (auto* share = dynamic_cast<UIShare*>(o)) share->Share();
+    });
+  }
+} uiShareMethods;
+}  // namespace

@@ -1,0 +1,80 @@
+#pragma once
+// Takes the picture of a finished level with its own camera, stores it as a PNG under the
+// level's name, and keeps the snapshots it has loaded back from disk, one load at a time.
+// It is the application controller's snapshot cache: a reset of the player's data clears it.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/render/Camera.h"
+#include "engine/scene/Routine.h"
+#include "engine/scene/UniqueInstance.h"
+#include "shell/AppController.h"
+
+namespace Engine {
+class Texture2D;
+}
+class Level;
+
+class UISnapshotsManager : public Engine::UniqueInstance<UISnapshotsManager>, public AppController::SnapshotCache {
+public:
+  // Designer data.
+  Engine::Ref<Engine::Camera> snapCam;  // its normal clear mode is depth only
+  int32_t snapFileWidth = 1024;
+  int32_t snapFileHeight = 1024;  // also the screen height below which the capture is scaled up
+  int32_t snapThumbWidth = 256;
+  int32_t snapThumbHeight = 256;
+  float snapHeightRatio = 0.5f;       // side of the captured square over the screen height
+  float snapDeltaHeightRatio = 0.0f;  // upward shift of the square, in units of snapHeightRatio
+
+  // Run-time state.
+  std::map<const Level*, std::shared_ptr<Engine::Texture2D>> snapshotDic;
+  std::vector<Engine::Ref<Level>> levelsToLoad;
+  Engine::RoutineHandle loadingLevel;
+
+  void Fields(Engine::Archive& ar) override;
+
+  // Captures, writes and re-caches the level's snapshot. False (logged) when nothing was written.
+  bool TakeSnapShot(Level* level);
+  // The cached texture; when there is none, queues the file for loading and returns null.
+  Engine::Texture2D* GetSnapshot(Level* level);
+  void LoadSnapshot(Level* level);
+  // Stops the running load, drops every cached texture and the queue.
+  void Clear();
+  void ClearCache() override { Clear(); }
+
+  // The capture size for a screen: the screen scaled up by a whole factor when it is shorter
+  // than a snapshot file.
+  struct Capture {
+    int scale, width, height;
+  };
+  static Capture CaptureSize(int screenWidth, int screenHeight, int snapFileHeight);
+  // The square cut from the capture, in normalised capture coordinates.
+  struct Zone {
+    float x0, y0, zw, zh;
+  };
+  static Zone SnapshotZone(int screenWidth, int screenHeight, int captureWidth, int captureHeight,
+                           float snapHeightRatio, float snapDeltaHeightRatio);
+
+protected:
+  void InitInstance() override;
+  void Start() override;
+  void Update() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+private:
+  Engine::Routine LoadRoutine(Engine::Ref<Level> level);
+  void FinishLoad(const Level* level);
+  // Stops the running load; its level stays first in the queue, so the next frame starts it
+  // again.
+  void StopLoad();
+  void PlugIntoApp();
+
+  // loadingLevel stays empty while the routine runs its first step, so this says whether a
+  // load is under way; loadingFor is its level.
+  bool loadRunning = false;
+  const Level* loadingFor = nullptr;
+};
