@@ -59,7 +59,7 @@ protected:
     });
   }
 
-  // The bundled English (default) and French locales.
+  // The bundled locales, English first (the default).
   static std::shared_ptr<LocalesList> Bundled() {
     return Engine::Resources::Load<LocalesList>("locales/Locales");
   }
@@ -116,8 +116,8 @@ TEST_F(LocalizationTest, BundledLocalesAnswerInTheChosenLanguage) {
 TEST_F(LocalizationTest, LanguageWithoutLocaleFallsBackToTheFirst) {
   auto* manager = MakeManager(Bundled());
   LogCapture cap;
-  manager->SetLanguage(SystemLanguage::German);
-  EXPECT_TRUE(cap.Contains("No specific locale found for languageGerman. Using default : English",
+  manager->SetLanguage(SystemLanguage::Italian);
+  EXPECT_TRUE(cap.Contains("No specific locale found for languageItalian. Using default : English",
                            LogLevel::Warning));
   EXPECT_EQ(manager->Localize("play_button"), "Play");
 
@@ -279,7 +279,7 @@ TEST_F(LocalizationTest, DebugBarOffersOneButtonPerLocale) {
   auto* manager = MakeManager(Bundled());
   gui.press = "FR";
   manager->DrawDebug(gui);
-  EXPECT_EQ(gui.drawn, (std::vector<std::string>{"[", "Lang :", "<EN>", "<FR>", "]"}));
+  EXPECT_EQ(gui.drawn, (std::vector<std::string>{"[", "Lang :", "<EN>", "<FR>", "<ES>", "<DE>", "<PT>", "]"}));
   EXPECT_EQ(manager->Localize("play_button"), "Jouer");
 }
 
