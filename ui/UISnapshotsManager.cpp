@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "ar/ARCamFollower.h"
+#include "ar/ARController.h"
+#include "ar/ARDirector.h"
 #include "core/Level.h"
 #include "engine/assets/Archive.h"
 #include "engine/base/Log.h"
@@ -22,6 +25,7 @@ using Engine::Texture2D;
 
 void UISnapshotsManager::Fields(Engine::Archive& ar) {
   ar("snapCam", snapCam);
+  ar("arDirector", arDirector);
   ar("snapFileWidth", snapFileWidth);
   ar("snapFileHeight", snapFileHeight);
   ar("snapThumbWidth", snapThumbWidth);
@@ -73,12 +77,28 @@ bool UISnapshotsManager::TakeSnapShot(Level* level) {
   auto target = std::make_shared<Engine::RenderTexture>(size.width, size.height, 24);
   target->name = "Snapshot";
 
-  // Transparent white: the picture keeps a transparent background.
-  cam->clearFlags = CameraClearFlags::SolidColor;
-  cam->backgroundColor = Engine::Color(1, 1, 1, 0);
+  // While AR runs the camera picture goes first and the level is drawn over it. A session
+  // without its AR camera is shot as outside AR: over nothing, the target would hold garbage.
+  ARDirector* director = arDirector.get();
+  ARController* controller = director ? director->controller.get() : nullptr;
+  ARCamFollower* follower = controller ? controller->camFollower.get() : nullptr;
+  Engine::Camera* arCam = follower ? follower->arCam.get() : nullptr;
+  bool drawn = true;
+  if (controller && arCam) {
+    std::shared_ptr<Engine::RenderTexture> arTarget = arCam->targetTexture;
+    arCam->targetTexture = target;
+    drawn = Engine::GLRenderer::Render(*arCam);
+    arCam->targetTexture = arTarget;
+    cam->clearFlags = CameraClearFlags::Nothing;
+  } else {
+    // Transparent white: the picture keeps a transparent background.
+    cam->clearFlags = CameraClearFlags::SolidColor;
+    cam->backgroundColor = Engine::Color(1, 1, 1, 0);
+  }
+  std::shared_ptr<Engine::RenderTexture> snapTarget = cam->targetTexture;
   cam->targetTexture = target;
-  const bool drawn = Engine::GLRenderer::Render(*cam);
-  cam->targetTexture = nullptr;
+  drawn = Engine::GLRenderer::Render(*cam) && drawn;
+  cam->targetTexture = snapTarget;
   cam->clearFlags = CameraClearFlags::Depth;
 
   Texture2D capture(size.width, size.height, Engine::TextureFormat::ARGB32, false);

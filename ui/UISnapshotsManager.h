@@ -13,6 +13,8 @@
 #include "engine/scene/UniqueInstance.h"
 #include "shell/AppController.h"
 
+class ARDirector;
+
 namespace Engine {
 class Texture2D;
 }
@@ -22,6 +24,7 @@ class UISnapshotsManager : public Engine::UniqueInstance<UISnapshotsManager>, pu
 public:
   // Designer data.
   Engine::Ref<Engine::Camera> snapCam;  // its normal clear mode is depth only
+  Engine::Ref<ARDirector> arDirector;   // while AR runs, the shot goes over the camera picture
   int32_t snapFileWidth = 1024;
   int32_t snapFileHeight = 1024;  // also the screen height below which the capture is scaled up
   int32_t snapThumbWidth = 256;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "../ar/ARWorld.h"
 #include "core/Level.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
@@ -274,6 +275,50 @@ TEST_F(SnapshotsTest, NothingIsWrittenWithoutALevelOrACamera) {
   EXPECT_FALSE(manager->TakeSnapShot(house));
   EXPECT_TRUE(cap.Contains("no snapshot camera", Engine::LogLevel::Error));
   EXPECT_FALSE(fs::exists(UIUtils::GetLevelSnapShotDirectory()));
+}
+
+// In AR the level is shot over the camera picture: no transparent background is left, and
+// both cameras are given back as they were.
+TEST(SnapshotsInAr, ShotGoesOverTheCameraPicture) {
+  ASSERT_TRUE(Engine::GraphicsContext::Ensure()) << Engine::GraphicsContext::Description();
+  ARWorld w;
+  fs::path dir = fs::temp_directory_path() / ("vermelo-snaps-ar-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  Engine::Application::SetPersistentDataPath(dir.string());
+  Engine::GameObject* go = w.scene->CreateGameObject("Snapshots");
+  go->SetActive(false);
+  auto* snapCam = w.scene->CreateGameObject("SnapCam")->AddComponent<Engine::Camera>();
+  snapCam->clearFlags = Engine::CameraClearFlags::Depth;
+  snapCam->SetEnabled(false);
+  auto* manager = go->AddComponent<UISnapshotsManager>();
+  manager->snapCam = snapCam;
+  manager->arDirector = w.director;
+  manager->snapFileWidth = manager->snapFileHeight = 32;
+  go->SetActive(true);
+  w.Play();
+
+  auto transparentPixels = [&] {
+    Engine::Image img;
+    std::string error;
+    EXPECT_TRUE(Engine::Png::Load(UIUtils::GetLevelSnapShotPath(w.levelTemplate), img, error)) << error;
+    int n = 0;
+    for (const Color32& c : img.pixels) n += c.a == 0;
+    return n;
+  };
+  ASSERT_TRUE(manager->TakeSnapShot(w.levelTemplate));
+  EXPECT_GT(transparentPixels(), 0);  // outside AR the background is clear
+
+  ASSERT_TRUE(w.StartAndPlace());
+  w.Frames(2);
+  Engine::Camera* arCam = w.Controller()->camFollower->arCam.get();
+  ASSERT_NE(arCam, nullptr);
+  auto arTarget = arCam->targetTexture;
+  ASSERT_TRUE(manager->TakeSnapShot(w.levelTemplate));
+  EXPECT_EQ(transparentPixels(), 0);
+  EXPECT_EQ(arCam->targetTexture, arTarget);
+  EXPECT_EQ(snapCam->clearFlags, Engine::CameraClearFlags::Depth);
+  EXPECT_EQ(snapCam->targetTexture, nullptr);
+  fs::remove_all(dir);
 }
 
 }  // namespace
