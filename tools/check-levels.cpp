@@ -1,5 +1,6 @@
 // Designer tool: checks the bundled level catalogue (duplicate levels, missing templates,
-// thumbnails), prints the summary and exits 0 only when every level passed.
+// thumbnails), prints the summary and exits 0 only when every level passed and every picture
+// the levels and groups name can be shown.
 //   vermelo-check-levels [--assets DIR] [RECORD]     RECORD defaults to MetaDef
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/base/Log.h"
+#include "engine/render/Texture2D.h"
 #include "shell/MetaDef.h"
 
 int main(int argc, char** argv) {
@@ -58,6 +60,28 @@ int main(int argc, char** argv) {
     std::printf("Missing level templates (%zu):", missing.size());
     for (const auto& name : missing) std::printf(" %s", name.c_str());
     std::printf("\n");
+  }
+
+  // A name check passes on a picture that was never rendered; the gallery would show a hole.
+  std::vector<std::string> pictures;
+  auto needPicture = [&](const std::string& name) {
+    if (!name.empty() && !Engine::Texture2D::LoadResource(name) &&
+        std::find(pictures.begin(), pictures.end(), name) == pictures.end())
+      pictures.push_back(name);
+  };
+  for (const auto& group : groups) {
+    if (!group) continue;
+    needPicture(group->thumb);
+    for (const LevelDef& level : group->levels) {
+      MetaDef::LevelThumbnail thumb = MetaDef::ReadThumbnailFromTemplate(level);
+      if (thumb.hasThumbnail) needPicture(thumb.thumbnailName);
+    }
+  }
+  if (!pictures.empty()) {
+    std::printf("Missing or unreadable pictures (%zu):", pictures.size());
+    for (const auto& name : pictures) std::printf(" %s", name.c_str());
+    std::printf("\n(run vermelo-thumbnails to render them)\n");
+    ok = false;
   }
   return ok ? 0 : 1;
 }
