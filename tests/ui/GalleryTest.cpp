@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GalleryFixture.h"
+#include "engine/time/Time.h"
+
+using Engine::DateTime;
+using Engine::Vector2;
+using Kesto::Toolkit::UI::UIMoveToTarget;
+
+namespace {
+
+class GalleryTest : public ::testing::Test {
+protected:
+  GalleryWorld g;
+
+  std::vector<Vector2> SlotPositions() const {
+    std::vector<Vector2> out;
+    for (UILevelSlot* s : g.Slots()) out.push_back(GalleryWorld::Rect(s)->anchoredPosition);
+    return out;
+  }
+  std::vector<std::string> SlotNumbers() const {
+    std::vector<std::string> out;
+    for (UILevelSlot* s : g.Slots()) out.push_back(s->levelNum ? s->levelNum->text() : "?");
+    return out;
+  }
+  // The daily schedule started `days` ago.
+  void StartedDaysAgo(double days) {
+    const int64_t today = g.now;
+    g.now -= int64_t(days * double(DateTime::TicksPerDay));
+    g.app->GetInstallDateTime();
+    g.now = today;
+  }
+  size_t Gems() const { return g.menu->GetComponentsInChildren<UIMoveToTarget>(true).size(); }
+};
+
+TEST_F(GalleryTest, FiveLevelsFillTwoColumnsRowByRowAndTheGroupEndsWithItsSeparator) {
+  g.meta->levelsGroups = {GalleryWorld::Group("Basics", {g.Level("A"), g.Level("B"), g.Level("C"), g.Level("D"), g.Level("E")})};
+  g.BuildShell();
+  g.BuildGallery(false, {200, 300}, 40, 100);
+  g.menu->spacing = 20;
+  g.menu->Show();
+
+  // Rows centred at -20 - 150, then a row height plus spacing lower each; odd indices on the
+  // right; the fifth level alone in the left column.
+  EXPECT_EQ(SlotPositions(), (std::vector<Vector2>{{-110, -170}, {110, -170}, {-110, -490}, {110, -490}, {-110, -810}}));
+  ASSERT_EQ(g.menu->slots.size(), 7u);  // five tiles, the separator, the daily title
+  auto y = [&](size_t i) { return GalleryWorld::Rect(g.menu->slots[i]->transform())->anchoredPosition.y; };
+  EXPECT_EQ(y(5), -1000) << "the separator starts where the group ended, at -980, after the spacing";
+  EXPECT_EQ(y(6), -1090);
+  EXPECT_EQ(g.menu->dailyArtPosY, -1160);
+  EXPECT_EQ(g.menu->maxSlotY, -1160);
+  EXPECT_EQ(g.cont->sizeDelta, Vector2(0, 1160));
+  EXPECT_FALSE(g.menu->dailyArtButton);
+}
+
+TEST_F(GalleryTest, NumbersRunThroughOpenGroupsIntoTheDailyGroupWhichShowsOnlyItsOpenLevels) {
+  g.meta->levelsGroups = {
+      GalleryWorld::Group("A", {g.Level("A0"), g.Level("A1"), g.Level("A2")}),
+      GalleryWorld::Group("B", {g.Level("B0"), g.Level("B1")}, UnlockConditionType::LEVEL_COUNT, "2"),
+      GalleryWorld::Group("C", {g.Level("C0")}),
+  };
+  g.meta->dailyLevelGroup = GalleryWorld::Group("Daily", {g.Level("D0"), g.Level("D1"), g.Level("D2"), g.Level("D3")});
+  g.BuildShell();
+  g.BuildGallery(true);
+  StartedDaysAgo(1.5);  // daily levels 0 and 1 are open
+  g.menu->Show();
+
+  ASSERT_TRUE(g.menu->dailyArtButton);
+  EXPECT_EQ(g.menu->slots.front().get(), g.menu->dailyArtButton->gameObject()) << "the daily button heads the list";
+  EXPECT_TRUE(g.menu->slots[5]->GetComponent<UILockedLevelGroup>()) << "B stands as one locked panel";
+  EXPECT_EQ(SlotNumbers(), (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+  EXPECT_TRUE(g.Slots()[4]->IsLevel(g.meta->dailyLevelGroup->levels[0].template_.Get()));
+  EXPECT_EQ(g.Slots().size(), 6u) << "three of A, one of C, two daily";
+
+  // One more day: the schedule change rebuilds the list with one more daily level.
+  g.app->AddInstallDays(1);
+  EXPECT_EQ(SlotNumbers(), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7"}));
+
+  // Two completed levels open B: the next rebuild numbers its levels and shifts those after.
+  g.app->LevelComplete(g.meta->levelsGroups[0]->levels[0].LevelId());
+  g.app->LevelComplete(g.meta->levelsGroups[0]->levels[1].LevelId());
+  g.app->onLevelListUpdated.Invoke();
+  EXPECT_EQ(g.Slots().size(), 9u);
+  EXPECT_TRUE(g.Slots()[5]->IsLevel(g.meta->levelsGroups[2]->levels[0].template_.Get()));
+  EXPECT_EQ(g.Slots()[5]->levelNum->text(), "6") << "C0 comes after A's three and B's two";
+  g.Frames(1);
+  EXPECT_EQ(g.cont->childCount(), int(g.menu->slots.size())) << "the old elements are gone";
+
+  // Every daily level open and the last one played: the next show drops the daily button.
+  g.now += 10 * DateTime::TicksPerDay;
+  g.app->LevelComplete(g.meta->dailyLevelGroup->levels.back().LevelId());
+  EXPECT_TRUE(g.menu->ShouldRecreateLevelsList());
+  g.menu->Show();
+  EXPECT_FALSE(g.menu->dailyArtButton);
+  EXPECT_FALSE(g.menu->slots.front()->GetComponent<UIDailyArtButton>());
+  EXPECT_EQ(g.Slots().size(), 3u + 2 + 1 + 4);
+}
+
+TEST_F(GalleryTest, ClockSetBeforeTheScheduleStartShowsNoDailyLevel) {
+  g.meta->levelsGroups = {GalleryWorld::Group("A", {g.Level("A0")})};
+  g.meta->dailyLevelGroup = GalleryWorld::Group("Daily", {g.Level("D0"), g.Level("D1")});
+  g.BuildShell();
+  g.BuildGallery(false);
+  StartedDaysAgo(-3);  // the device clock now reads three days before the recorded start
+  ASSERT_LT(g.app->GetMaxDailyLevelIndex(), 0);
+  g.menu->Show();
+  EXPECT_EQ(g.Slots().size(), 1u);
+}
+
+TEST_F(GalleryTest, AWonLevelFliesCappedGemIconsFromItsTileAfterOneSecondWhileTheCounterCountsUp) {
+  g.meta->levelCurrencyReward = 100;
+  g.meta->currencyMaxAnimationCount = 10;
+  g.meta->levelsGroups = {GalleryWorld::Group("A", {g.Level("A0"), g.Playable(), g.Level("A2")})};
+  g.BuildShell();
+  g.BuildGallery(true);
+  g.menu->Show();
+  for (UILevelSlot* s : g.Slots()) EXPECT_FALSE(GalleryWorld::Shown(s->completeAnim.get()));
+  ASSERT_TRUE(g.WinPlayableLevel());
+  EXPECT_EQ(g.app->GetCurrencies(), 0) << "pending until the gallery collects it";
+
+  const float start = Engine::Time::time();
+  EXPECT_EQ(g.menu->ApplyPendingRewards(), 1);
+  EXPECT_EQ(g.app->GetCurrencies(), 100);
+  EXPECT_EQ(g.menu->currencyCounter->targetValue, 100);
+  EXPECT_TRUE(GalleryWorld::Shown(g.Slots()[1]->completeAnim.get()));
+  EXPECT_FALSE(GalleryWorld::Shown(g.Slots()[0]->completeAnim.get()));
+
+  std::vector<float> born;  // when each icon appeared, after the reward was applied
+  for (int i = 0; i < 1200; ++i) {
+    g.world.scene->Frame(0.001f);
+    while (born.size() < Gems()) born.push_back(Engine::Time::time() - start);
+  }
+  ASSERT_EQ(born.size(), 10u) << "the reward's 100 icons capped at 10";
+  EXPECT_NEAR(born.front(), 1.0f, 0.002f);
+  for (size_t i = 1; i < born.size(); ++i) EXPECT_NEAR(born[i] - born[i - 1], 0.004f, 0.0015f) << i;
+  for (UIMoveToTarget* gem : g.menu->GetComponentsInChildren<UIMoveToTarget>(true)) {
+    EXPECT_EQ(gem->target.get(), g.menu->movingCurrencyTarget.get());
+    EXPECT_EQ(gem->transform()->parent(), g.menu->transform());
+  }
+  // Around the tile's centre, within the random offset (the test gem has flat curves: it stays).
+  const Engine::Vector3 tile = g.Slots()[1]->transform()->position();
+  for (UIMoveToTarget* gem : g.menu->GetComponentsInChildren<UIMoveToTarget>(true)) {
+    const Engine::Vector3 at = gem->transform()->position();
+    EXPECT_LE(std::abs(at.x - tile.x), 50.01f);
+    EXPECT_LE(std::abs(at.y - tile.y), 50.01f);
+  }
+
+  g.Frames(60);
+  EXPECT_EQ(g.menu->currencyCounter->currentValue, 100);
+  EXPECT_EQ(g.menu->ApplyPendingRewards(), -1) << "collected once";
+}
+
+TEST_F(GalleryTest, ARewardForALevelWithoutATileCreditsTheGemsWithoutIcons) {
+  g.meta->levelCurrencyReward = 5;
+  g.meta->levelsGroups = {GalleryWorld::Group("A", {g.Level("A0")}),
+                          GalleryWorld::Group("Locked", {g.Playable()}, UnlockConditionType::LEVEL_COUNT, "3")};
+  g.BuildShell();
+  g.BuildGallery(false);
+  g.menu->Show();
+  ASSERT_TRUE(g.WinPlayableLevel());
+  EXPECT_EQ(g.menu->ApplyPendingRewards(), -1);
+  EXPECT_EQ(g.app->GetCurrencies(), 5);
+  g.Frames(120);
+  EXPECT_EQ(Gems(), 0u);
+}
+
+TEST_F(GalleryTest, ShortcutsScrollTheListIgnoringASecondTapAndFloatingButtonsFollowTheOffset) {
+  std::vector<LevelDef> many;
+  for (int i = 0; i < 20; ++i) many.push_back(g.Level("L" + std::to_string(i)));
+  g.meta->levelsGroups = {GalleryWorld::Group("A", many)};
+  std::vector<LevelDef> daily;
+  for (int i = 0; i < 10; ++i) daily.push_back(g.Level("D" + std::to_string(i)));
+  g.meta->dailyLevelGroup = GalleryWorld::Group("Daily", daily);
+  g.BuildShell();
+  g.BuildGallery(false);
+  StartedDaysAgo(7.5);  // eight daily levels open: four rows after the daily title
+  g.menu->Show();
+  ASSERT_TRUE(g.menu->dailyArtButton);
+  const float dailyTarget = -g.menu->dailyArtPosY + g.menu->scrollToDelta;
+  ASSERT_GT(dailyTarget, 1000);
+  ASSERT_LT(dailyTarget, -g.menu->maxSlotY - g.menu->contentHeight);
+
+  g.menu->scrollRect->velocity = {0, 900};
+  g.menu->ScrollToDailyArt();
+  EXPECT_TRUE(g.menu->isScrolling);
+  EXPECT_EQ(g.menu->scrollRect->velocity, Vector2(0, 0));
+  g.Frames(6);
+  g.menu->OnClickBackToTopButton();  // ignored: a scroll is running
+  g.Frames(40);
+  EXPECT_FALSE(g.menu->isScrolling);
+  EXPECT_FLOAT_EQ(g.menu->ScrollOffset(), dailyTarget);
+  EXPECT_TRUE(GalleryWorld::Shown(g.menu->backToTopButton.get()));
+  EXPECT_FALSE(GalleryWorld::Shown(g.menu->miniDailyArtButton.get())) << "the daily section is reached";
+
+  g.menu->OnClickBackToTopButton();
+  g.Frames(40);
+  EXPECT_FLOAT_EQ(g.menu->ScrollOffset(), 0);
+
+  // Dragged by hand: the buttons follow the offset on the next frame.
+  const float buttonOut = g.menu->spacing + 360;  // the daily button's height
+  struct Case {
+    float offset;
+    bool top, mini;
+  };
+  for (Case c : {Case{0, false, false}, Case{50, false, false}, Case{51, true, false}, Case{buttonOut - 1, true, false},
+                 Case{buttonOut, true, true}, Case{dailyTarget - 1, true, true}, Case{dailyTarget, true, false}}) {
+    g.cont->anchoredPosition.y = c.offset;
+    g.Frames(1);
+    EXPECT_EQ(GalleryWorld::Shown(g.menu->backToTopButton.get()), c.top) << c.offset;
+    EXPECT_EQ(GalleryWorld::Shown(g.menu->miniDailyArtButton.get()), c.mini) << c.offset;
+  }
+}
+
+TEST_F(GalleryTest, AListShorterThanTheViewScrollsToItsTop) {
+  g.meta->levelsGroups = {GalleryWorld::Group("A", {g.Level("A0")})};
+  g.BuildShell();
+  g.BuildGallery(false);
+  g.menu->Show();
+  ASSERT_LT(-g.menu->maxSlotY, g.menu->contentHeight);
+  g.menu->ScrollToDailyArt();
+  ASSERT_TRUE(g.world.RunUntil([&] { return !g.menu->isScrolling; }, 2));
+  EXPECT_FLOAT_EQ(g.menu->ScrollOffset(), 0);
+}
+
+TEST_F(GalleryTest, TappingALockedLevelTellsHowManyMoreToCompleteOrBuysItAndStartsItLater) {
+  g.meta->levelsGroups = {GalleryWorld::Group("A", {g.Level("A0"), g.Level("A1", UnlockConditionType::LEVEL_COUNT, "3")}),
+                          GalleryWorld::Group("Shop", {g.Playable()}, UnlockConditionType::UNLOCKED)};
+  g.meta->levelsGroups[1]->levels[0].condition = UnlockCondition(UnlockConditionType::CURRENCY, "30");
+  g.BuildShell();
+  g.BuildGallery(true);
+  g.app->LevelComplete(g.meta->levelsGroups[0]->levels[0].LevelId());
+  g.menu->Show();
+  auto slots = g.Slots();
+  ASSERT_EQ(slots.size(), 3u);
+
+  slots[1]->button->Press();
+  ASSERT_TRUE(GalleryWorld::Shown(g.menu->lockedLevelPopup.get()));
+  EXPECT_EQ(g.menu->lockedLevelPopup->text->text(), "Complete 2 more levels");
+  g.menu->lockedLevelPopup->Hide();
+
+  slots[2]->button->Press();  // 0 gems for a price of 30
+  EXPECT_FALSE(g.app->IsLevelUnlocked(slots[2]->levelDef.value()));
+  g.Frames(120);
+  EXPECT_FALSE(g.world.core->CurrentLevelTemplate);
+
+  g.app->WinCurrencies(30);
+  slots[2]->button->Press();
+  EXPECT_EQ(g.app->GetCurrencies(), 0);
+  EXPECT_TRUE(GalleryWorld::Shown(slots[2]->levelNum.get())) << "bought: its tile shows the number";
+  EXPECT_FALSE(GalleryWorld::Shown(slots[2]->currencyLock.get()));
+  g.world.scene->Frame(1.4f);
+  EXPECT_FALSE(g.world.core->CurrentLevelTemplate) << "the purchase plays out first";
+  g.world.scene->Frame(0.2f);
+  EXPECT_EQ(g.world.core->CurrentLevelTemplate.get(), g.world.levelTemplate);
+  g.Frames(1);
+  EXPECT_EQ(slots[2]->anim->GetCurrentStateName(), "Started");
+}
+
+}  // namespace
