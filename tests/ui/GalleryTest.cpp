@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "GalleryFixture.h"
+#include "engine/assets/Resources.h"
+#include "engine/assets/SceneLoader.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+#include "engine/platform/Screen.h"
 #include "engine/time/Time.h"
+#include "shell/AppSettings.h"
 
 using Engine::DateTime;
 using Engine::Vector2;
@@ -257,6 +266,93 @@ TEST_F(GalleryTest, TappingALockedLevelTellsHowManyMoreToCompleteOrBuysItAndStar
   EXPECT_EQ(g.world.core->CurrentLevelTemplate.get(), g.world.levelTemplate);
   g.Frames(1);
   EXPECT_EQ(slots[2]->anim->GetCurrentStateName(), "Started");
+}
+
+}  // namespace
+
+namespace {
+
+template <class T>
+T* FindIn(Engine::Scene& scene) {
+  for (Engine::GameObject* root : scene.RootObjects())
+    if (T* c = root->GetComponentInChildren<T>(true)) return c;
+  return nullptr;
+}
+
+// The game scene with the gallery screen under its canvas (merged from the screen's own data
+// while the shipped scene does not hold it yet), shown to a returning player.
+TEST(GalleryScreenTest, TheGameSceneShowsTheGalleryToAReturningPlayer) {
+  using namespace Engine;
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("vermelo-gallery-scene-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "content" / "scenes");
+  Application::SetPersistentDataPath((dir / "data").string());
+  PlayerPrefs::Reload();
+  Time::Reset();
+  Physics::ResetSettings();
+  Input::Reset();
+  Screen::SetSize(540, 960);
+  AudioDevice::PreferNullOutput();
+
+  Json game = Resources::LoadJson("Game");
+  Json* canvas = nullptr;
+  for (Json& o : game["objects"])
+    if (o.value("name", "") == "Canvas") canvas = &o;
+  ASSERT_TRUE(canvas);
+  if (canvas->dump().find("\"UIMainMenu\"") == std::string::npos) {
+    std::ifstream in(fs::path(VERMELO_SOURCE_DIR) / "tests" / "ui" / "data" / "GalleryScreen.json");
+    Json screen = Json::parse(in);
+    for (Json& o : screen) (*canvas)["children"].push_back(o);
+    for (Json& c : (*canvas)["components"])
+      if (c["type"] == "UIRootController") c["mainMenu"] = screen[0]["components"][0]["id"];
+  }
+  std::ofstream(dir / "content" / "scenes" / "GalleryGame.json") << game.dump(1);
+  Resources::SetOverlay((dir / "content").string());
+  {
+    Scene scene;
+    Input::Attach(scene);
+    SceneLoader::LoadScene("GalleryGame", scene);
+    auto* app = FindIn<AppController>(scene);
+    auto* menu = FindIn<UIMainMenu>(scene);
+    ASSERT_TRUE(app && menu);
+    const LevelDef& first = app->metaDef->levelsGroups.at(0)->levels.at(0);
+    app->LevelComplete(first.LevelId());
+    for (int i = 0; i < 3; ++i) scene.Frame(1 / 60.0f);
+
+    ASSERT_TRUE(menu->gameObject()->activeInHierarchy());
+    size_t open = 0;
+    for (const auto& group : app->metaDef->levelsGroups)
+      if (app->IsLevelGroupUnlocked(*group)) open += group->levels.size();
+    EXPECT_EQ(menu->levelSlots.size(), open + 1) << "the open groups' levels and the first daily level";
+    EXPECT_TRUE(menu->dailyArtButton);
+    UILevelSlot* played = menu->levelSlots.at(0).get();
+    EXPECT_TRUE(played->complete->activeSelf());
+    EXPECT_EQ(menu->levelCount->text(), "1/" + std::to_string(app->GetAvailableLevelCount()));
+    EXPECT_FALSE(menu->version->text().empty());
+    EXPECT_EQ(menu->soundsToggle->isOn(), AppSettings::Instance()->AudioEnabled());
+    EXPECT_EQ(menu->currencyCounter->text->text(), "0");
+
+    // The settings button opens the drawer; its sound toggle writes the setting.
+    Engine::GameObject* panel = menu->settingsMenuAnim->transform()->Find("Panel")->gameObject();
+    EXPECT_FALSE(panel->activeSelf());
+    menu->transform()->Find("Header/SettingsButton")->gameObject()->GetComponent<Engine::UI::Button>()->Press();
+    scene.Frame(1 / 60.0f);
+    EXPECT_TRUE(panel->activeSelf());
+    const bool sound = AppSettings::Instance()->AudioEnabled();
+    menu->soundsToggle->SetIsOn(!sound);
+    EXPECT_EQ(AppSettings::Instance()->AudioEnabled(), !sound);
+
+    // Tapping the second tile starts its level and the gallery steps aside.
+    UILevelSlot* next = menu->levelSlots.at(1).get();
+    next->button->Press();
+    scene.Frame(1 / 60.0f);
+    ASSERT_TRUE(app->coreGame->CurrentLevelTemplate);
+    EXPECT_EQ(LevelTemplateRef::NameOf(app->coreGame->CurrentLevelTemplate->gameObject()), next->levelDef->LevelId());
+    EXPECT_FALSE(menu->gameObject()->activeSelf());
+  }
+  Resources::SetOverlay("");
+  fs::remove_all(dir);
 }
 
 }  // namespace
