@@ -4,6 +4,7 @@
 #include "engine/assets/Archive.h"
 #include "engine/base/Log.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/ui/RectTransform.h"
 #include "shell/AppController.h"
 
 VERMELO_COMPONENT(UICoreGame, "UICoreGame");
@@ -54,6 +55,7 @@ void UICoreGame::OnLevelStarted() {
   for (Engine::GameObject* child : old) Engine::Destroy(child);
   if (Level* level = core->CurrentLevelInstance.get())
     for (const auto& group : level->colorGroups) AddColorSlot(group.get());
+  LayoutTiles();
   // Shown at once otherwise, also when a tutorial quit before its first throw left them hidden.
   cont->gameObject()->SetActive(!first);
 }
@@ -65,6 +67,23 @@ void UICoreGame::AddColorSlot(ColorGroup* group) {
   Engine::GameObject* copy = Engine::Instantiate(slotTemplate->gameObject(), cont);
   UIColorSlot* slot = copy ? copy->GetComponent<UIColorSlot>() : nullptr;
   if (slot) slot->Setup(Core(), group, false);
+}
+
+// The tiles share the container's width in equal columns, in group order; each keeps the
+// template's vertical anchors and its size delta as the gap around it.
+void UICoreGame::LayoutTiles() {
+  Engine::Transform* cont = colorsCont.get();
+  if (!cont) return;
+  std::vector<Engine::UI::RectTransform*> tiles;
+  for (Engine::Transform* child : cont->Children())
+    if (!child->gameObject()->IsDestroyed())
+      if (auto* rect = dynamic_cast<Engine::UI::RectTransform*>(child)) tiles.push_back(rect);
+  const float n = float(tiles.size());
+  for (size_t i = 0; i < tiles.size(); ++i) {
+    tiles[i]->anchorMin.x = float(i) / n;
+    tiles[i]->anchorMax.x = float(i + 1) / n;
+    tiles[i]->anchoredPosition.x = 0;
+  }
 }
 
 void UICoreGame::OnThrowBall() {

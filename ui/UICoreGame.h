@@ -36,5 +36,6 @@ protected:
 
 private:
   CoreController* Core() const;
+  void LayoutTiles();
   Engine::Ref<CoreController> throwListened;
 };

@@ -14,6 +14,7 @@
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "shell/AppController.h"
 #include "toolkit/ui/TextWrapper.h"
@@ -76,7 +77,8 @@ protected:
 
     Engine::GameObject* templates = world.scene->CreateGameObject("Templates");
     templates->SetActive(false);
-    Engine::GameObject* slotGo = world.scene->CreateGameObject("ColorSlot", templates->transform());
+    Engine::GameObject* slotGo = world.scene->CreateGameObject("ColorSlot", templates->transform(),
+                                                               std::make_shared<Engine::UI::RectTransform>());
     slotTemplate = slotGo->AddComponent<UIColorSlot>();
     for (const char* name : {"Fill", "Border"})
       slotTemplate->colorImages.push_back(
@@ -151,6 +153,11 @@ TEST_F(UICoreGameTest, OneTilePerColourGroupInOrderRebuiltOnEveryShow) {
     std::vector<UIColorSlot*> tiles = Tiles();
     ASSERT_EQ(tiles.size(), 3u);
     for (size_t i = 0; i < tiles.size(); ++i) {
+      // Equal columns across the container, in group order.
+      auto* rect = dynamic_cast<Engine::UI::RectTransform*>(tiles[i]->transform());
+      ASSERT_TRUE(rect);
+      EXPECT_FLOAT_EQ(rect->anchorMin.x, float(i) / 3.0f);
+      EXPECT_FLOAT_EQ(rect->anchorMax.x, float(i + 1) / 3.0f);
       ColorGroup* group = LevelInstance()->colorGroups[i].get();
       EXPECT_EQ(tiles[i]->colorGroup(), group);
       for (const auto& image : tiles[i]->colorImages) EXPECT_EQ(image->color, group->color);
