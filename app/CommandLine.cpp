@@ -22,6 +22,7 @@ std::string CommandLineHelp() {
          "  --assets-dir DIR  bundled content to use instead of the built-in one\n"
          "  --screenshot FILE write the last frame as a PNG when the run ends\n"
          "  --pause-at-exit   end the run with the app going to the background\n"
+         "  --ar              play every level in the AR view (emulated camera and floor)\n"
          "  --help            this text\n";
 }
 
@@ -43,6 +44,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
       out.headless = true;
     } else if (flag == "--pause-at-exit") {
       out.pauseAtExit = true;
+    } else if (flag == "--ar") {
+      out.ar = true;
     } else if (flag == "--data-dir") {
       if (!value(v)) return false;
       if (v.empty()) {

@@ -14,6 +14,7 @@ struct CommandLine {
   int autoplay = 0;  // levels to play by themselves; 0 is a normal run
   std::string screenshot;  // PNG of the last frame, written when the run ends
   bool pauseAtExit = false;  // end with the app going to the background (reminders are scheduled)
+  bool ar = false;  // every level in the AR view (the desktop tracking emulator)
 };
 
 // False with a one-line reason for unknown flags and bad values.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/Autoplay.h"
+#include "ar/ARAutoStart.h"
 #include "app/CommandLine.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/SceneLoader.h"
@@ -60,10 +61,17 @@ int main(int argc, char** argv) {
     Engine::Log::Error(std::string("Cannot load the game scene: ") + e.what());
     return 1;
   }
+  // --ar: AR switches on as each level starts; the screenshot is then the level's last frame.
+  ARAutoStart* arAutoStart = nullptr;
+  if (cl.ar) {
+    arAutoStart = scene.CreateGameObject("AR Auto Start")->AddComponent<ARAutoStart>();
+    arAutoStart->levelEndScreenshot = cl.screenshot;
+  }
   // --screenshot: the last frame, written however the run ended; failing to write it fails the run.
   auto finish = [&](int rc) {
     if (cl.pauseAtExit) scene.SendApplicationPause(true);  // leaves what a pause schedules
-    if (!cl.screenshot.empty() && !Engine::GLRenderer::SaveScreenshot(cl.screenshot)) return rc ? rc : 1;
+    const bool shotTaken = arAutoStart && arAutoStart->ScreenshotWritten();
+    if (!cl.screenshot.empty() && !shotTaken && !Engine::GLRenderer::SaveScreenshot(cl.screenshot)) return rc ? rc : 1;
     return rc;
   };
   if (cl.autoplay > 0) {

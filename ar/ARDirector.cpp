@@ -105,9 +105,15 @@ Engine::Routine ARDirector::Init() {
   starting = false;
   if (load->failed()) co_return;  // logged by the load
 
+  // The new scene's own controller: one of a session being stopped may still be there until
+  // the end of the frame.
   ARController* found = nullptr;
-  for (Engine::GameObject* root : scene.RootObjects())
+  for (Engine::GameObject* root : load->roots())
     if ((found = root->GetComponentInChildren<ARController>(true))) break;
+  for (Engine::GameObject* root : scene.RootObjects()) {
+    if (found) break;
+    if (auto* c = root->GetComponentInChildren<ARController>(true); c && !c->IsDestroyed()) found = c;
+  }
   if (!found || startCancelled) {
     if (!found) Log::Error("The AR scene " + arSceneName + " has no ARController", this);
     Engine::SceneOperation::UnloadSceneAsync(arSceneName, scene);

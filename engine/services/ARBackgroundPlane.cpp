@@ -36,9 +36,9 @@ float PlankShade(int i, int j) {
 
 Color32 FloorColor(float x, float z) {
   const float rug = std::sqrt(x * x + z * z);
-  if (rug < 1.3f) {
-    if (rug > 1.15f) return Color32{214, 196, 150, 255};  // fringe
-    return (int(std::floor(rug * 5)) % 2) ? Color32{150, 52, 48, 255} : Color32{178, 74, 60, 255};
+  if (rug < 0.75f) {
+    if (rug > 0.67f) return Color32{214, 196, 150, 255};  // fringe
+    return (int(std::floor(rug * 8)) % 2) ? Color32{150, 52, 48, 255} : Color32{178, 74, 60, 255};
   }
   const float plankWidth = 0.22f, plankLength = 1.4f;
   int row = int(std::floor(z / plankWidth));
