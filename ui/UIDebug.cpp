@@ -13,6 +13,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/services/ARRuntime.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "shell/AppController.h"
 #include "toolkit/version/VersionUtils.h"
 
@@ -100,6 +101,25 @@ void UIDebug::ListenToDirector() {
   listenedDirector = director;
 }
 
+// White and black on the first row, then one row of four shades per hue: the palette reads
+// as a grid however large the panel is. Each swatch keeps the template's size delta as its gap.
+void UIDebug::LayoutSwatches(Engine::Transform* parent) {
+  if (!parent) return;
+  std::vector<Engine::UI::RectTransform*> swatches;
+  for (Engine::Transform* child : parent->Children())
+    if (auto* rect = dynamic_cast<Engine::UI::RectTransform*>(child)) swatches.push_back(rect);
+  if (swatches.empty()) return;
+  constexpr int columns = 4;
+  const int rows = swatches.size() <= 2 ? 1 : 1 + int(swatches.size() - 2 + columns - 1) / columns;
+  for (size_t k = 0; k < swatches.size(); ++k) {
+    const int row = k < 2 ? 0 : 1 + int(k - 2) / columns;
+    const int column = k < 2 ? int(k) : int(k - 2) % columns;
+    swatches[k]->anchorMin = {float(column) / columns, 1.0f - float(row + 1) / float(rows)};
+    swatches[k]->anchorMax = {float(column + 1) / columns, 1.0f - float(row) / float(rows)};
+    swatches[k]->anchoredPosition = {0, 0};
+  }
+}
+
 void UIDebug::BuildPalettes() {
   const std::vector<Engine::Color> colors = Palette(colorCount);
   for (const Engine::Color& color : colors)
@@ -111,6 +131,8 @@ void UIDebug::BuildPalettes() {
       AppController* controller = app.get();
       if (CoreController* core = controller ? controller->coreGame.get() : nullptr) core->SetBGColor(color);
     }, bgColorsCont.get());
+  LayoutSwatches(colorsCont.get());
+  LayoutSwatches(bgColorsCont.get());
 }
 
 void UIDebug::AddColor(const Engine::Color& color, std::function<void()> action, Engine::Transform* parent) {

@@ -52,6 +52,7 @@ protected:
 
 private:
   void BuildPalettes();
+  void LayoutSwatches(Engine::Transform* parent);
   // The AR director may plug itself into the shell after this panel was created.
   void ListenToDirector();
   ARDirector* Director() const;

@@ -17,6 +17,7 @@
 #include "engine/services/ARRuntime.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "shell/AppController.h"
 #include "toolkit/version/VersionUtils.h"
@@ -50,7 +51,8 @@ protected:
 
     Engine::GameObject* templates = world.scene->CreateGameObject("Templates");
     templates->SetActive(false);
-    Engine::GameObject* swatch = world.scene->CreateGameObject("Swatch", templates->transform());
+    Engine::GameObject* swatch = world.scene->CreateGameObject("Swatch", templates->transform(),
+                                                               std::make_shared<Engine::UI::RectTransform>());
     swatchTemplate = swatch->AddComponent<Engine::UI::Button>();
     auto* picture = world.scene->CreateGameObject("Picture", swatch->transform())->AddComponent<Engine::UI::Image>();
     picture->sprite = "ui/Swatch";
@@ -110,7 +112,15 @@ TEST_F(UIDebugTest, PalettesHoldWhiteBlackThenFourShadesPerHueInOrder) {
         EXPECT_EQ(swatches[i]->sprite, "");
       }
     }
+    // Laid out as a grid: white and black on the top row, a row per hue below.
+    auto rect = [&](int k) {
+      return dynamic_cast<Engine::UI::RectTransform*>(panel->colorsCont->GetChild(k));
+    };
+    ASSERT_TRUE(rect(1));
+    EXPECT_EQ(rect(1)->anchorMin, Engine::Vector2(0.25f, n ? 1.0f - 1.0f / float(n + 1) : 0.0f));
     if (n == 3) {
+      EXPECT_EQ(rect(13)->anchorMin, Engine::Vector2(0.75f, 0.0f));
+      EXPECT_EQ(rect(13)->anchorMax, Engine::Vector2(1.0f, 0.25f));
       // The last hue is 1, the same red as hue 0: (1, 1, 1) in HSV is pure red.
       EXPECT_EQ(expected.back(), Color(1, 0, 0, 1));
       EXPECT_EQ(expected[2], Color::HSVToRGB(1.0f / 3.0f, 0.5f, 0.5f));
