@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -160,6 +162,33 @@ TEST_F(GalleryTest, AWonLevelFliesCappedGemIconsFromItsTileAfterOneSecondWhileTh
   g.Frames(60);
   EXPECT_EQ(g.menu->currencyCounter->currentValue, 100);
   EXPECT_EQ(g.menu->ApplyPendingRewards(), -1) << "collected once";
+}
+
+TEST_F(GalleryTest, BundledGemIconsLandOnTheCounterAndGo) {
+  g.meta->levelCurrencyReward = 3;
+  g.meta->levelsGroups = {GalleryWorld::Group("A", {g.Playable()})};
+  g.BuildShell();
+  g.BuildGallery(true);
+  g.menu->movingCurrencyTemplate = Engine::Resources::LoadTemplate("ui/MovingGem")->GetComponent<UIMoveToTarget>();
+  g.menu->movingCurrencyTarget->anchoredPosition = {-445, 850};
+  g.menu->Show();
+  ASSERT_TRUE(g.WinPlayableLevel());
+  g.menu->ApplyPendingRewards();
+  const Engine::Vector3 target = g.menu->movingCurrencyTarget->transform()->position();
+  float closest = 1e9f;
+  size_t most = 0;
+  for (int i = 0; i < 150; ++i) {  // 2.5 s: one second's wait, three icons, 0.6 s of flight each
+    g.Frames(1);
+    auto gems = g.menu->GetComponentsInChildren<UIMoveToTarget>(true);
+    most = std::max(most, gems.size());
+    for (UIMoveToTarget* gem : gems) {
+      const Engine::Vector3 at = gem->transform()->position();
+      closest = std::min(closest, std::hypot(at.x - target.x, at.y - target.y));
+    }
+  }
+  EXPECT_EQ(most, 3u);
+  EXPECT_LT(closest, 25.0f) << "the icons reach the counter (seen a frame before it lands)";
+  EXPECT_EQ(g.menu->GetComponentsInChildren<UIMoveToTarget>(true).size(), 0u) << "and are gone";
 }
 
 TEST_F(GalleryTest, ARewardForALevelWithoutATileCreditsTheGemsWithoutIcons) {
