@@ -43,6 +43,21 @@ void FlipRows(const uint8_t* src, int width, int height, std::vector<Color32>& d
   }
 }
 
+// The least number of bytes a file with this header can have: its filtered rows through
+// deflate at the best ratio deflate reaches.
+uint64_t MinimumFileSize(const spng_ihdr& ihdr) {
+  int channels = 1;
+  switch (ihdr.color_type) {
+    case SPNG_COLOR_TYPE_TRUECOLOR: channels = 3; break;
+    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA: channels = 2; break;
+    case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA: channels = 4; break;
+    default: break;
+  }
+  const uint64_t rowBits = uint64_t(ihdr.width) * uint64_t(channels) * ihdr.bit_depth;
+  const uint64_t filtered = uint64_t(ihdr.height) * ((rowBits + 7) / 8 + 1);
+  return filtered / 1032;
+}
+
 }  // namespace
 
 bool Png::Decode(const uint8_t* data, size_t size, Image& out, std::string& error) {
@@ -72,6 +87,16 @@ bool Png::Decode(const uint8_t* data, size_t size, Image& out, std::string& erro
   if (!rc) rc = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &bytes);
   if (rc) {
     error = Reason(rc);
+    return false;
+  }
+  if (uint64_t(ihdr.width) * ihdr.height > MaxPixels) {
+    error = Reason(SPNG_EWIDTH);
+    return false;
+  }
+  // Deflate packs at most 1032 bytes into one, so a short file cannot hold a big picture:
+  // refusing it here keeps a forged header from making us allocate the whole image first.
+  if (MinimumFileSize(ihdr) > size) {
+    error = Reason(SPNG_EOF);
     return false;
   }
   std::vector<uint8_t> raw(bytes);

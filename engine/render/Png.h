@@ -19,6 +19,8 @@ struct Image {
 class Png {
 public:
   static constexpr int MaxSide = 16384;
+  // 64 MB of pixels: far above a snapshot, and a picture a phone can still hold.
+  static constexpr uint64_t MaxPixels = uint64_t(4096) * 4096;
 
   // False with the reason in `error` ("not a PNG file", "truncated file", ...).
   static bool Decode(const uint8_t* data, size_t size, Image& out, std::string& error);
