@@ -76,8 +76,8 @@ Application::UrlHandler Application::SetUrlHandler(UrlHandler handler) {
 }
 
 bool Application::IsSafeUrl(const std::string& url) {
-  static const char* schemes[] = {"https://", "http://", "mailto:", "market://", "itms-apps://",
-                                  "itms://"};
+  // Web pages and the stores' own addresses (Play, App Store); nothing that runs a program.
+  static const char* schemes[] = {"https://", "http://", "market://", "itms-apps://", "itms://"};
   bool known = false;
   for (const char* s : schemes)
     if (url.rfind(s, 0) == 0) known = true;

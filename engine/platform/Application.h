@@ -33,7 +33,8 @@ public:
 
   // Opens a link in the system's handler (xdg-open, no shell involved). Headless, or when a
   // handler is installed with SetUrlHandler, the link goes there instead. Returns false when
-  // the link was refused (not http/https/mailto/market/itms) or nothing could open it.
+  // the link was refused (not http/https or a store address: market, itms, itms-apps) or
+  // nothing could open it.
   static bool OpenURL(const std::string& url);
   using UrlHandler = std::function<void(const std::string&)>;
   static UrlHandler SetUrlHandler(UrlHandler handler);
