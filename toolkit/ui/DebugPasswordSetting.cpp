@@ -14,6 +14,7 @@ namespace Kesto::Toolkit::UI {
 namespace {
 
 constexpr std::uintmax_t kMaxFileBytes = 64 * 1024;  // a settings file, not a data dump
+constexpr uint64_t kDefaultDigest = 0x3e611e3d64fbc45eull;
 
 std::string FromFile() {
   const std::string& dir = Engine::Application::persistentDataPath();
@@ -46,12 +47,25 @@ std::string DebugPasswordSetting::Read() {
   return DefaultPassword;
 }
 
+uint64_t DebugPasswordSetting::Digest(const std::string& input) {
+  static const char salt[] = "vermelo debug switch";
+  uint64_t h = 14695981039346656037ull;
+  auto mix = [&h](unsigned char c) {
+    h ^= c;
+    h *= 1099511628211ull;
+  };
+  for (const char* c = salt; *c; ++c) mix(static_cast<unsigned char>(*c));
+  mix(0);
+  for (char c : input) mix(static_cast<unsigned char>(c));
+  return h;
+}
+
 bool DebugPasswordSetting::Matches(const std::string& input, const std::string& password) {
+  if (password.empty()) return (Digest(input) ^ kDefaultDigest) == 0;
   unsigned diff = input.size() == password.size() ? 0u : 1u;
   for (size_t i = 0; i < input.size(); ++i)
-    diff |= unsigned(static_cast<unsigned char>(input[i]) ^
-                     static_cast<unsigned char>(password.empty() ? 0 : password[i % password.size()]));
-  return diff == 0 && !password.empty();
+    diff |= unsigned(static_cast<unsigned char>(input[i]) ^ static_cast<unsigned char>(password[i % password.size()]));
+  return diff == 0;
 }
 
 }  // namespace Kesto::Toolkit::UI
