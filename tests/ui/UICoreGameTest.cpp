@@ -10,6 +10,7 @@
 
 #include "../core/CoreGameFixture.h"
 #include "engine/anim/Animator.h"
+#include "engine/assets/Resources.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/ui/Button.h"
@@ -57,7 +58,7 @@ protected:
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  void CreateGame(bool returningPlayer) {
+  void CreateGame(bool returningPlayer, bool bundledTile = false) {
     auto meta = std::make_shared<MetaDef>();
     auto group = std::make_shared<LevelGroup>();
     group->levels = {LevelDef(LevelTemplateRef(world.levelTemplate->gameObject()), {}),
@@ -107,6 +108,12 @@ protected:
     screen->colorsCont = world.scene->CreateGameObject("Colors", screenGo->transform())->transform();
     screen->tutoObject = world.scene->CreateGameObject("Tuto", screenGo->transform());
     root->coreGame = screen;
+    if (bundledTile) {
+      Engine::Resources::SetRoot(VERMELO_ASSETS_DIR);
+      Engine::GameObject* bundled = Engine::Resources::LoadTemplate("ui/ColorSlot");
+      ASSERT_TRUE(bundled);
+      screen->colorSlot = bundled->GetComponent<UIColorSlot>();
+    }
     ui->SetActive(true);
   }
 
@@ -267,6 +274,28 @@ TEST_F(UICoreGameTest, TilesOfAReleasedLevelLeaveItsGroupsAlone) {
   Play();  // the next level's tiles replace them
   world.Frames(1);
   EXPECT_EQ(Tiles().size(), 3u);
+}
+
+TEST_F(UICoreGameTest, TheBundledTileFillsItsGaugeAndShowsItsCompletion) {
+  CreateGame(true, true);
+  Play();
+  UIColorSlot* tile = Tiles()[0];
+  ASSERT_TRUE(tile && tile->gauge && tile->counter && tile->anim && tile->changeColorButton);
+  ColorGroup* group = LevelInstance()->colorGroups[0].get();
+  for (const auto& image : tile->colorImages) EXPECT_EQ(image->color, group->color);
+  Engine::GameObject* check = tile->transform()->Find("Complete")->gameObject();
+  EXPECT_FALSE(check->activeSelf());
+
+  group->globalCompletionRatio = 1;
+  group->onCompletionUpdated.Invoke();
+  world.Frames(60);
+  EXPECT_FLOAT_EQ(tile->gauge->CurrentValue(), 1.0f);
+  auto* fill = dynamic_cast<Engine::UI::RectTransform*>(tile->gauge->gaugeRect.get());
+  ASSERT_TRUE(fill);
+  EXPECT_FLOAT_EQ(fill->anchorMax.x, 1.0f);
+  EXPECT_EQ(tile->counter->currentValue, 100);
+  EXPECT_EQ(tile->anim->GetCurrentStateName(), "Complete");
+  EXPECT_TRUE(check->activeSelf());
 }
 
 }  // namespace
