@@ -313,6 +313,7 @@ struct ArLayerWorld : ARWorld {
   UIArLayer* layer = nullptr;
   UI::Toggle* toggle = nullptr;
   GameObject *hint = nullptr, *help = nullptr, *popup = nullptr;
+  PersistentCall helpCall;
 
   explicit ArLayerWorld(bool directorKnown = true) {
     // The app controller only as the layer reaches the director through it; it never runs.
@@ -335,7 +336,9 @@ struct ArLayerWorld : ARWorld {
     layer->arHelpButton = help;
     layer->arHelpPopup = popup->AddComponent<UIMenu>();
     layer->arToggle = toggle;
-    toggle->onValueChanged.AddListener([this](bool on) { layer->ToggleAr(on); });
+    // Bound as the screen's data binds them.
+    toggle->onValueChanged.persistentCalls.push_back({layer, "ToggleAr", ""});
+    helpCall = {layer, "ArHelp", ""};
     go->SetActive(true);
     layer->Setup(app);
   }
@@ -392,7 +395,7 @@ TEST(UIArLayer, HintOnlyWhilePlayingWithoutTrackingAndHelpWhileOn) {
   ASSERT_NE(w.core->CurrentState(), w.core->GS_STARTED.get());
   EXPECT_FALSE(w.hint->activeSelf());
 
-  w.layer->ArHelp();
+  InvokePersistentCall(w.helpCall);
   EXPECT_TRUE(w.popup->activeSelf());
   w.director->StopAr();
   w.Frames(1);
