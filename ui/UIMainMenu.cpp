@@ -406,7 +406,6 @@ struct UIMainMenuMethods {
     plain("OnClickBackToTopButton", &UIMainMenu::OnClickBackToTopButton);
     plain("ScrollToDailyArt", &UIMainMenu::ScrollToDailyArt);
     plain("OnClickDailyArtButton", &UIMainMenu::OnClickDailyArtButton);
-    plain("InitLevels", &UIMainMenu::InitLevels);
     flag("ToggleVibrate", &UIMainMenu::ToggleVibrate);
     flag("ToggleAudio", &UIMainMenu::ToggleAudio);
     // A button gives no argument and flips the drawer; a toggle gives its value.
