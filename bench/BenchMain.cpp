@@ -9,9 +9,14 @@
 
 namespace {
 
+// Real time per iteration by benchmark name; with repetitions, the median of them.
 std::map<std::string, double>& Times() {
   static std::map<std::string, double> times;
   return times;
+}
+std::map<std::string, bool>& FromMedian() {
+  static std::map<std::string, bool> m;
+  return m;
 }
 std::vector<std::function<void()>>& Summaries() {
   static std::vector<std::function<void()>> s;
@@ -21,9 +26,18 @@ std::vector<std::function<void()>>& Summaries() {
 class KeepingReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        Times()[r.benchmark_name()] = r.real_accumulated_time * 1e9 / double(r.iterations);
+    for (const Run& r : runs) {
+      if (r.iterations <= 0) continue;
+      const std::string name = r.run_name.str();
+      const double perIteration =
+          r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+        Times()[name] = perIteration;
+        FromMedian()[name] = true;
+      } else if (r.run_type == Run::RT_Iteration && !FromMedian()[name]) {
+        Times()[name] = perIteration;
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -58,7 +72,7 @@ int main(int argc, char** argv) {
   KeepingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  if (!Summaries().empty()) std::printf("\nRatios (one run)\n");
+  if (!Summaries().empty()) std::printf("\nRatios (one run; medians when repeated)\n");
   for (auto& s : Summaries()) s();
   return 0;
 }

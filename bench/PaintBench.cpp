@@ -106,23 +106,22 @@ void SplashLiteral(benchmark::State& state) {
   benchmark::DoNotOptimize(l.PaintedVertexCount);
 }
 
-// The bytes a splash must touch, streamed: each affected vertex's position read, its colour
-// read and written, and its colour written to the mesh.
+// The bytes a splash must touch, streamed as fast as a plain loop goes: each affected vertex's
+// position read, its colour read and written, and its colour written to the mesh.
 void SplashStream(benchmark::State& state) {
   const size_t n = size_t(state.range(0));
   const size_t k = Affected(Sphere(n), Spots()[0], kSplashOuter);
   // As many separate regions as the splash cycles through, so caches see the same volume.
   std::vector<Vector3> pos(k * kSpots, Vector3(0.5f));
-  std::vector<Color32> colors(k * kSpots), mirror(k * kSpots);
+  std::vector<uint32_t> colors(k * kSpots), mirror(k * kSpots);
   int64_t i = 0;
   for (auto _ : state) {
     const size_t base = size_t(i % kSpots) * k;
     const Vector3* pp = pos.data() + base;
-    Color32* c = colors.data() + base;
-    Color32* m = mirror.data() + base;
+    uint32_t* c = colors.data() + base;
+    uint32_t* m = mirror.data() + base;
     for (size_t j = 0; j < k; ++j) {
-      Color32 v = c[j];
-      v.a = uint8_t(v.a + (pp[j].x > 0));
+      const uint32_t v = c[j] + (pp[j].x > 0 ? 0x01000000u : 0);
       c[j] = v;
       m[j] = v;
     }
@@ -160,7 +159,8 @@ void FadeFast(benchmark::State& state) {
   const std::vector<Color32> start = none ? std::vector<Color32>(s.points.size(), kBg) : HalfPainted(s.points);
   int64_t i = 0;
   for (auto _ : state) {
-    if (i++ % kRestoreEvery == 0) {
+    // Nothing to restore when nothing fades (and restoring would dwarf the timed work).
+    if (!none && i++ % kRestoreEvery == 0) {
       state.PauseTiming();
       s.p->vertColors = start;
       s.p->Fade(0);  // absorbs the rebuild a direct write asks for; changes nothing
@@ -177,7 +177,7 @@ void FadeLiteral(benchmark::State& state) {
   const std::vector<Color32> start = none ? std::vector<Color32>(l.verts.size(), kBg) : HalfPainted(l.verts);
   int64_t i = 0;
   for (auto _ : state) {
-    if (i++ % kRestoreEvery == 0) {
+    if (!none && i++ % kRestoreEvery == 0) {
       state.PauseTiming();
       l.vertColors = start;
       state.ResumeTiming();
@@ -186,17 +186,16 @@ void FadeLiteral(benchmark::State& state) {
   }
 }
 
-// The bytes the fade must touch, streamed: each fading vertex's colour read and written, and
-// written to the mesh.
+// The bytes the fade must touch, streamed as fast as a plain loop goes: each fading vertex's
+// colour read and written, and written to the mesh.
 void FadeStream(benchmark::State& state) {
   const size_t k = size_t(state.range(0)) / 2;
-  std::vector<Color32> colors(k, kOther), mirror(k);
+  std::vector<uint32_t> colors(k, 0xFFFF0000u), mirror(k);
   for (auto _ : state) {
-    Color32* c = colors.data();
-    Color32* m = mirror.data();
+    uint32_t* c = colors.data();
+    uint32_t* m = mirror.data();
     for (size_t j = 0; j < k; ++j) {
-      Color32 v = c[j];
-      v.a = uint8_t(v.a - 1);
+      const uint32_t v = c[j] - 0x01000000u;
       c[j] = v;
       m[j] = v;
     }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "core/PaintController.h"
@@ -20,15 +20,17 @@ VERMELO_COMPONENT(Paintable, "Paintable");
 
 namespace {
 
-// Below this many fading vertices a frame computes each channel directly; above it, one table
-// per channel (256 entries) is cheaper than four moves per vertex.
-constexpr size_t kFadeTableMin = 128;
 // About this many vertices per grid cell on average over the bounding box.
 constexpr double kVertsPerCell = 2;
+// Vertices inside a splash are gathered in batches of this many before they are painted.
+constexpr int kSplashBatch = 256;
 
-uint8_t FadeStep(uint8_t from, uint8_t to, float maxDelta) {
-  float f = MoveTowards(float(from), float(to), maxDelta);
-  return uint8_t(int(f));  // toward zero, always inside 0..255
+// Exactly the move of MoveTowards, then the truncation toward zero of the plain fade.
+inline uint8_t FadeStep(uint8_t from, uint8_t to, float maxDelta) {
+  const float current = float(from), target = float(to);
+  const float f = std::abs(target - current) <= maxDelta ? target
+                                                         : current + (target > current ? maxDelta : -maxDelta);
+  return uint8_t(int(f));
 }
 
 // Colours as one 32-bit word: whole-word loads and stores keep the kernels free of byte
@@ -41,45 +43,203 @@ inline uint32_t Load(const Color32* c) {
   return w;
 }
 inline void Store(Color32* c, uint32_t w) { std::memcpy(static_cast<void*>(c), &w, 4); }
+inline uint32_t Word(Color32 c) { return std::bit_cast<uint32_t>(c); }
 
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// One fade pass over the listed vertices with the channel tables; the surface's flags are
-// template arguments so the loop carries no tests of them. Returns how many stay listed.
+// What the fade of one frame needs, in words.
+struct FadeRule {
+  uint32_t bgRgb, targetRgb;
+  bool force, noTarget;
+  bool Counted(uint32_t w) const { return (w >> 24) != 0 && (noTarget || (w & kRgb) == targetRgb); }
+  bool Fading(uint32_t w) const { return (w >> 24) != 0 && (force || (!noTarget && (w & kRgb) != targetRgb)); }
+};
+
+// One vertex through the channel tables; returns its new colour.
+inline uint32_t FadeOne(uint32_t v, const uint8_t (&tab)[4][256], uint32_t bgRgb) {
+  uint32_t next = uint32_t(tab[0][v & 255]) | uint32_t(tab[1][(v >> 8) & 255]) << 8 |
+                  uint32_t(tab[2][(v >> 16) & 255]) << 16 | uint32_t(tab[3][v >> 24]) << 24;
+  if ((next & kRgb) == bgRgb) next &= kRgb;
+  return next;
+}
+
+// The fade of vertices [first, end) one by one. Returns whether any of them still fades.
+bool FadeRange(Color32* colors, Color32* mirror, size_t first, size_t end, const FadeRule& rule,
+               const uint8_t (&tab)[4][256], int32_t& delta) {
+  bool still = false;
+  for (size_t i = first; i < end; ++i) {
+    const uint32_t v = Load(colors + i);
+    if (!rule.Fading(v)) continue;
+    const uint32_t next = FadeOne(v, tab, rule.bgRgb);
+    Store(colors + i, next);
+    if (mirror) Store(mirror + i, next);
+    delta += int32_t(rule.Counted(next)) - int32_t(rule.Counted(v));
+    still |= rule.Fading(next);
+  }
+  return still;
+}
+
+#if defined(__SSE2__)
+// Counts after minus counts before over one block of sixteen, from its old colours.
+int32_t BlockDelta(const uint32_t* old, const Color32* now, const FadeRule& rule) {
+  int32_t d = 0;
+  for (int j = 0; j < 16; ++j) d += int32_t(rule.Counted(Load(now + j))) - int32_t(rule.Counted(old[j]));
+  return d;
+}
+
+// The fade of the listed blocks when every channel's move is a saturating step: moving down
+// by `down` without passing the colour and up by `up` without passing it is
+// max(x - down, min(x + up, to)) on bytes, sixteen at a time. Blocks at or past `fullBlocks`
+// (the short last one) go one vertex at a time. A block leaves the list when a pass finds
+// nothing in it that moves, so a block that stops moving is visited once more. Without
+// forcing, the painted count can only change where moved paint lands on the target colour,
+// which is rare: that block alone is recounted. Returns how many blocks stay listed.
 template <bool kForce, bool kNoTarget, bool kMirror>
-size_t FadeListed(uint32_t* list, size_t count, uint8_t* listed, Color32* colors, Color32* mirror,
-                  const uint8_t (&tab)[4][256], uint32_t bgRgb, uint32_t targetRgb, int32_t& delta) {
-  auto counted = [&](uint32_t w) { return (w >> 24) != 0 && (kNoTarget || (w & kRgb) == targetRgb); };
-  auto fading = [&](uint32_t w) {
-    return (w >> 24) != 0 && (kForce || (!kNoTarget && (w & kRgb) != targetRgb));
-  };
+size_t FadeBlocksStepped(uint32_t* list, size_t count, uint8_t* listed, size_t fullBlocks, size_t n,
+                         Color32* colors, Color32* mirror, uint8_t down8, uint8_t up8, uint32_t toWord,
+                         const FadeRule& rule, const uint8_t (&tab)[4][256], int32_t& delta) {
+  constexpr bool kRecount = !kForce && !kNoTarget;
+  const __m128i rgb = _mm_set1_epi32(int(kRgb)), alpha = _mm_set1_epi32(int(~kRgb));
+  const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
+  const __m128i down = _mm_set1_epi8(char(down8)), up = _mm_set1_epi8(char(up8)), to = _mm_set1_epi32(int(toWord));
+  const __m128i bg = _mm_set1_epi32(int(rule.bgRgb)), target = _mm_set1_epi32(int(rule.targetRgb));
+  __m128i change = zero;  // per lane, counted before minus counted after
   size_t kept = 0;
   int32_t d = 0;
   for (size_t k = 0; k < count; ++k) {
-    const uint32_t i = list[k];
-    const uint32_t v = Load(colors + i);
-    if (!fading(v)) {
-      listed[i] = 0;  // repainted since it was listed
-      continue;
-    }
-    uint32_t next = uint32_t(tab[0][v & 255]) | uint32_t(tab[1][(v >> 8) & 255]) << 8 |
-                    uint32_t(tab[2][(v >> 16) & 255]) << 16 | uint32_t(tab[3][v >> 24]) << 24;
-    if ((next & kRgb) == bgRgb) next &= kRgb;
-    Store(colors + i, next);
-    if (kMirror) Store(mirror + i, next);
-    d += int32_t(counted(next)) - int32_t(counted(v));
-    if (fading(next)) {
-      list[kept] = i;
-      ++kept;
+    const uint32_t blk = list[k];
+    const size_t first = size_t(blk) << 4;
+    bool moving;
+    if (blk >= fullBlocks) {
+      moving = FadeRange(colors, mirror, first, std::min(first + 16, n), rule, tab, d);
     } else {
-      listed[i] = 0;
+      __m128i* p = reinterpret_cast<__m128i*>(colors + first);
+      __m128i* m = kMirror ? reinterpret_cast<__m128i*>(mirror + first) : nullptr;
+      alignas(16) uint32_t old[16];
+      __m128i idle = ones, landed = zero;
+      for (int q = 0; q < 4; ++q) {
+        const __m128i v = _mm_loadu_si128(p + q);
+        const __m128i bare = _mm_cmpeq_epi32(_mm_and_si128(v, alpha), zero);
+        const __m128i on = _mm_cmpeq_epi32(_mm_and_si128(v, rgb), target);
+        const __m128i keep = kForce ? bare : kNoTarget ? ones : _mm_or_si128(bare, on);
+        __m128i next = _mm_max_epu8(_mm_subs_epu8(v, down), _mm_min_epu8(_mm_adds_epu8(v, up), to));
+        const __m128i nextRgb = _mm_and_si128(next, rgb);
+        // Paint back at the background's colour is bare at once.
+        next = _mm_andnot_si128(_mm_and_si128(_mm_cmpeq_epi32(nextRgb, bg), alpha), next);
+        const __m128i out = _mm_or_si128(_mm_and_si128(keep, v), _mm_andnot_si128(keep, next));
+        _mm_storeu_si128(p + q, out);
+        if (kMirror) _mm_storeu_si128(m + q, out);
+        idle = _mm_and_si128(idle, keep);
+        if (kRecount) {
+          _mm_store_si128(reinterpret_cast<__m128i*>(old) + q, v);
+          landed = _mm_or_si128(landed, _mm_andnot_si128(keep, _mm_cmpeq_epi32(nextRgb, target)));
+        } else {
+          const __m128i nextBare = _mm_cmpeq_epi32(_mm_and_si128(next, alpha), zero);
+          const __m128i before = _mm_andnot_si128(bare, kNoTarget ? ones : on);
+          const __m128i after = _mm_andnot_si128(nextBare, kNoTarget ? ones : _mm_cmpeq_epi32(nextRgb, target));
+          change = _mm_add_epi32(change, _mm_andnot_si128(keep, _mm_sub_epi32(after, before)));
+        }
+      }
+      if (kRecount && _mm_movemask_epi8(landed) != 0) d += BlockDelta(old, colors + first, rule);
+      moving = _mm_movemask_epi8(idle) != 0xFFFF;
     }
+    if (moving)
+      list[kept++] = blk;
+    else
+      listed[blk] = 0;
   }
-  delta += d;
+  alignas(16) int32_t lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), change);
+  delta += d - (lanes[0] + lanes[1] + lanes[2] + lanes[3]);
   return kept;
 }
 
+// The same pass eight lanes at a time, for processors that have AVX2 (chosen at run time; the
+// results are the same bytes). Written out again: lambdas would not take its instruction set.
+template <bool kForce, bool kNoTarget, bool kMirror>
+__attribute__((target("avx2"))) size_t FadeBlocksSteppedWide(
+    uint32_t* list, size_t count, uint8_t* listed, size_t fullBlocks, size_t n, Color32* colors,
+    Color32* mirror, uint8_t down8, uint8_t up8, uint32_t toWord, const FadeRule& rule,
+    const uint8_t (&tab)[4][256], int32_t& delta) {
+  constexpr bool kRecount = !kForce && !kNoTarget;
+  const __m256i rgb = _mm256_set1_epi32(int(kRgb)), alpha = _mm256_set1_epi32(int(~kRgb));
+  const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
+  const __m256i down = _mm256_set1_epi8(char(down8)), up = _mm256_set1_epi8(char(up8));
+  const __m256i to = _mm256_set1_epi32(int(toWord));
+  const __m256i bg = _mm256_set1_epi32(int(rule.bgRgb)), target = _mm256_set1_epi32(int(rule.targetRgb));
+  __m256i change = zero;
+  size_t kept = 0;
+  int32_t d = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const uint32_t blk = list[k];
+    const size_t first = size_t(blk) << 4;
+    bool moving;
+    if (blk >= fullBlocks) {
+      moving = FadeRange(colors, mirror, first, std::min(first + 16, n), rule, tab, d);
+    } else {
+      __m256i* p = reinterpret_cast<__m256i*>(colors + first);
+      __m256i* m = kMirror ? reinterpret_cast<__m256i*>(mirror + first) : nullptr;
+      alignas(32) uint32_t old[16];
+      __m256i idle = ones, landed = zero;
+      for (int q = 0; q < 2; ++q) {
+        const __m256i v = _mm256_loadu_si256(p + q);
+        const __m256i bare = _mm256_cmpeq_epi32(_mm256_and_si256(v, alpha), zero);
+        const __m256i on = _mm256_cmpeq_epi32(_mm256_and_si256(v, rgb), target);
+        const __m256i keep = kForce ? bare : kNoTarget ? ones : _mm256_or_si256(bare, on);
+        __m256i next = _mm256_max_epu8(_mm256_subs_epu8(v, down), _mm256_min_epu8(_mm256_adds_epu8(v, up), to));
+        const __m256i nextRgb = _mm256_and_si256(next, rgb);
+        next = _mm256_andnot_si256(_mm256_and_si256(_mm256_cmpeq_epi32(nextRgb, bg), alpha), next);
+        const __m256i out = _mm256_blendv_epi8(next, v, keep);
+        _mm256_storeu_si256(p + q, out);
+        if (kMirror) _mm256_storeu_si256(m + q, out);
+        idle = _mm256_and_si256(idle, keep);
+        if (kRecount) {
+          _mm256_store_si256(reinterpret_cast<__m256i*>(old) + q, v);
+          landed = _mm256_or_si256(landed, _mm256_andnot_si256(keep, _mm256_cmpeq_epi32(nextRgb, target)));
+        } else {
+          const __m256i nextBare = _mm256_cmpeq_epi32(_mm256_and_si256(next, alpha), zero);
+          const __m256i before = _mm256_andnot_si256(bare, kNoTarget ? ones : on);
+          const __m256i after =
+              _mm256_andnot_si256(nextBare, kNoTarget ? ones : _mm256_cmpeq_epi32(nextRgb, target));
+          change = _mm256_add_epi32(change, _mm256_andnot_si256(keep, _mm256_sub_epi32(after, before)));
+        }
+      }
+      if (kRecount && !_mm256_testz_si256(landed, landed)) d += BlockDelta(old, colors + first, rule);
+      moving = _mm256_movemask_epi8(idle) != -1;
+    }
+    if (moving)
+      list[kept++] = blk;
+    else
+      listed[blk] = 0;
+  }
+  alignas(32) int32_t lanes[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), change);
+  int32_t sum = 0;
+  for (int32_t l : lanes) sum += l;
+  delta += d - sum;
+  return kept;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
 }  // namespace
+
+// The vertices of one splash waiting to be painted, with what painting them needs.
+struct Paintable::SplashBatch {
+  uint32_t index[kSplashBatch];
+  alignas(16) float d2[kSplashBatch];
+  alignas(16) int32_t m[kSplashBatch];
+  Color32* colors;
+  Color32* mirror;
+  float h, h2, ring;
+  uint32_t paint;
+  FadeRule rule;
+  int32_t delta = 0;
+};
 
 void Paintable::Fields(Archive& ar) {
   ar("mesh", mesh);
@@ -174,18 +334,27 @@ void Paintable::RebuildDerived() {
   syncedForce = ForceEvaporation;
   const std::vector<Color32>& c = vertColors.items;
   const size_t n = c.size();
-  fadeState.assign(n, kOut);
-  fadeList.clear();
-  fadeList.reserve(n);  // never grows again: each vertex is listed at most once
+  const size_t blocks = (n + kBlock - 1) >> kBlockShift;
+  blockListed.assign(blocks, 0);
+  fadeBlocks.clear();
+  fadeBlocks.reserve(blocks);  // never grows again: each block is listed at most once
   for (size_t i = 0; i < n; ++i)
-    if (Fading(c[i])) {
-      fadeList.push_back(uint32_t(i));
-      fadeState[i] = kListed;
+    if (Fading(c[i]) && !blockListed[i >> kBlockShift]) {
+      fadeBlocks.push_back(uint32_t(i >> kBlockShift));
+      blockListed[i >> kBlockShift] = 1;
     }
   liveCount = 0;
   const size_t counted = std::min(n, verts.items.size());
   for (size_t i = 0; i < counted; ++i) liveCount += Counted(c[i]);
   derivedValid = true;
+}
+
+size_t Paintable::FadingVertexCount() const {
+  const size_t n = vertColors.items.size();
+  size_t count = fadeBlocks.size() * kBlock;
+  // The last block may be short.
+  if (n % kBlock != 0 && !blockListed.empty() && blockListed.back()) count -= kBlock - n % kBlock;
+  return count;
 }
 
 Color32* Paintable::Mirror() {
@@ -211,6 +380,48 @@ void Paintable::Upload(bool mirrored) {
   meshHoldsUpload = true;
 }
 
+void Paintable::FlushSplash(SplashBatch& b, int count) {
+  if (b.ring > 0) {
+    int j = 0;
+#if defined(__SSE2__)
+    // Four at a time: the same correctly rounded square roots and divisions as one at a time.
+    const __m128 hv = _mm_set1_ps(b.h), k255 = _mm_set1_ps(255.0f), rv = _mm_set1_ps(b.ring);
+    for (; j + 4 <= count; j += 4) {
+      __m128 sq = _mm_sqrt_ps(_mm_load_ps(b.d2 + j));
+      __m128 mf = _mm_sub_ps(k255, _mm_div_ps(_mm_mul_ps(_mm_sub_ps(sq, hv), k255), rv));
+      _mm_store_si128(reinterpret_cast<__m128i*>(b.m + j), _mm_cvttps_epi32(mf));
+    }
+#endif
+    for (; j < count; ++j) b.m[j] = int(255.0f - (std::sqrt(b.d2[j]) - b.h) * 255.0f / b.ring);
+  } else {
+    for (int j = 0; j < count; ++j) b.m[j] = 0;
+  }
+  Color32* const colors = b.colors;
+  Color32* const mirror = b.mirror;
+  const uint32_t rgb = b.paint & kRgb, paintAlpha = b.paint >> 24;
+  const float h2 = b.h2;
+  int32_t delta = 0;
+  for (int j = 0; j < count; ++j) {
+    const uint32_t i = b.index[j];
+    const uint32_t old = Load(colors + i);
+    uint32_t a;
+    if (b.d2[j] < h2) {
+      a = 255;
+    } else {
+      int m = b.m[j];  // toward zero
+      m = m < 0 ? 0 : (m > 255 ? 255 : m);
+      a = uint32_t(m) >= (old >> 24) ? uint32_t(m) : paintAlpha;
+    }
+    const uint32_t v = rgb | (a << 24);
+    Store(colors + i, v);
+    if (mirror) Store(mirror + i, v);
+    delta += int32_t(b.rule.Counted(v)) - int32_t(b.rule.Counted(old));
+    // A vertex that faded before is listed already.
+    if (!b.rule.Fading(old)) NoteFading(i, std::bit_cast<Color32>(v));
+  }
+  b.delta += delta;
+}
+
 void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float outerRadius,
                            const Color& color) {
   Sync();
@@ -219,66 +430,41 @@ void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float out
   float R = glm::length(Vector3(toLocal * Vector4(outerRadius, 0, 0, 0)));
   // A zero outer radius would divide by zero; it paints nothing but the exact centre.
   float h = outerRadius > 0 ? R * innerRadius / outerRadius : 0;
-  float R2 = R * R, h2 = h * h;
-  const Color32 c = color.ToColor32();
-  Color32* colors = vertColors.items.data();
-  Color32* mirror = Mirror();
+  const float R2 = R * R;
 
-  const uint32_t cw = std::bit_cast<uint32_t>(c);
-  const uint32_t targetRgb = std::bit_cast<uint32_t>(syncedTarget) & kRgb;
-  const bool noTarget = syncedTarget.a == 0;
-  const float ring = R - h;
-  auto counted = [&](uint32_t w) { return (w >> 24) != 0 && (noTarget || (w & kRgb) == targetRgb); };
-  // Vertices inside the splash are gathered in small batches; the fall-off of a batch is
-  // computed four at a time (the same correctly rounded square roots and divisions as one at
-  // a time), then applied one by one.
-  constexpr int kBatch = 256;
-  uint32_t batchIndex[kBatch];
-  alignas(16) float batchD2[kBatch];
-  alignas(16) int32_t batchM[kBatch];
-  int batched = 0;
-  int32_t delta = 0;
-  auto flush = [&]() {
-    if (ring > 0) {
-      int j = 0;
-#if defined(__SSE2__)
-      const __m128 hv = _mm_set1_ps(h), k255 = _mm_set1_ps(255.0f), rv = _mm_set1_ps(ring);
-      for (; j + 4 <= batched; j += 4) {
-        __m128 sq = _mm_sqrt_ps(_mm_load_ps(batchD2 + j));
-        __m128 mf = _mm_sub_ps(k255, _mm_div_ps(_mm_mul_ps(_mm_sub_ps(sq, hv), k255), rv));
-        _mm_store_si128(reinterpret_cast<__m128i*>(batchM + j), _mm_cvttps_epi32(mf));
+  SplashBatch b;
+  b.colors = vertColors.items.data();
+  b.mirror = Mirror();
+  b.h = h;
+  b.h2 = h * h;
+  b.ring = R - h;
+  b.paint = Word(color.ToColor32());
+  b.rule = {Word(bgColor) & kRgb, Word(syncedTarget) & kRgb, syncedForce, syncedTarget.a == 0};
+  Color32* const colors = b.colors;
+  Color32* const mirror = b.mirror;
+  const uint8_t* const listed = blockListed.data();
+  int batched = 0;  // a local, so the gathering loop keeps it in a register
+  // Gathers the vertices of entries [first, end) that the distance test accepts.
+  auto gather = [&](const GridEntry* first, const GridEntry* end) __attribute__((always_inline)) {
+    int k = batched;
+    for (const GridEntry* e = first; e != end; ++e) {
+      const Vector3 d = e->pos - p;
+      const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
+      if (!(d2 <= R2)) continue;
+      // Colours sit in vertex order, not grid order: start fetching their lines now so the
+      // misses of a whole batch overlap instead of queueing one by one at the flush.
+      const uint32_t i = e->index;
+      __builtin_prefetch(colors + i, 1);
+      if (mirror) __builtin_prefetch(mirror + i, 1);
+      __builtin_prefetch(listed + (i >> kBlockShift));
+      b.index[k] = i;
+      b.d2[k] = d2;
+      if (++k == kSplashBatch) {
+        FlushSplash(b, k);
+        k = 0;
       }
-#endif
-      for (; j < batched; ++j) batchM[j] = int(255.0f - (std::sqrt(batchD2[j]) - h) * 255.0f / ring);
-    } else {
-      for (int j = 0; j < batched; ++j) batchM[j] = 0;
     }
-    for (int j = 0; j < batched; ++j) {
-      const uint32_t i = batchIndex[j];
-      const uint32_t old = Load(colors + i);
-      uint32_t a;
-      if (batchD2[j] < h2) {
-        a = 255;
-      } else {
-        int m = batchM[j];  // toward zero
-        m = m < 0 ? 0 : (m > 255 ? 255 : m);
-        a = uint32_t(m) >= (old >> 24) ? uint32_t(m) : (cw >> 24);
-      }
-      const uint32_t v = (cw & kRgb) | (a << 24);
-      Store(colors + i, v);
-      if (mirror) Store(mirror + i, v);
-      delta += int32_t(counted(v)) - int32_t(counted(old));
-      NoteFading(i, std::bit_cast<Color32>(v));
-    }
-    batched = 0;
-  };
-  auto paint = [&](uint32_t i, const Vector3& pos) __attribute__((always_inline)) {
-    Vector3 d = pos - p;
-    float d2 = glm::dot(d, d);
-    if (!(d2 <= R2)) return;
-    batchIndex[batched] = i;
-    batchD2[batched] = d2;
-    if (++batched == kBatch) flush();
+    batched = k;
   };
 
   const size_t n = gridEntries.size();
@@ -302,22 +488,34 @@ void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float out
       scanned = true;
     } else if (cells * 2 <= double(cellStart.size() - 1)) {
       scanned = true;
+      const GridEntry* entries = gridEntries.data();
       for (int z = lo[2]; z <= hi[2]; ++z)
         for (int y = lo[1]; y <= hi[1]; ++y) {
           // A row of cells along x is one run of entries.
           const size_t row = size_t(dims[0]) * (size_t(y) + size_t(dims[1]) * size_t(z));
-          const uint32_t end = cellStart[row + size_t(hi[0]) + 1];
-          for (uint32_t k = cellStart[row + size_t(lo[0])]; k < end; ++k)
-            paint(gridEntries[k].index, gridEntries[k].pos);
+          gather(entries + cellStart[row + size_t(lo[0])], entries + cellStart[row + size_t(hi[0]) + 1]);
         }
     }
   }
   if (!scanned) {
+    // The whole surface, in vertex order as the plain algorithm goes.
     const Vector3* v = verts.items.data();
-    for (size_t i = 0; i < n; ++i) paint(uint32_t(i), v[i]);
+    int k = batched;
+    for (size_t i = 0; i < n; ++i) {
+      const Vector3 d = v[i] - p;
+      const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
+      if (!(d2 <= R2)) continue;
+      b.index[k] = uint32_t(i);
+      b.d2[k] = d2;
+      if (++k == kSplashBatch) {
+        FlushSplash(b, k);
+        k = 0;
+      }
+    }
+    batched = k;
   }
-  flush();
-  liveCount += delta;
+  FlushSplash(b, batched);
+  liveCount += b.delta;
   PaintedVertexCount = liveCount;
   Upload(mirror != nullptr);
 }
@@ -363,6 +561,42 @@ void Paintable::SetBGColor(const Color& color) {
 
 void Paintable::Update() { Fade(Time::deltaTime()); }
 
+void Paintable::PrepareFadeTable(float maxDelta, Color32 to) {
+  FadeTable& t = fadeTable;
+  if (t.valid && std::memcmp(&t.maxDelta, &maxDelta, sizeof maxDelta) == 0 && t.to == to) return;
+  // Surfaces of one level share the frame's move: keep the last few tables for all of them.
+  static FadeTable recent[4];
+  static unsigned nextRecent = 0;
+  for (const FadeTable& r : recent)
+    if (r.valid && std::memcmp(&r.maxDelta, &maxDelta, sizeof maxDelta) == 0 && r.to == to) {
+      t = r;
+      return;
+    }
+  const uint8_t target[4] = {to.r, to.g, to.b, to.a};
+  for (int ch = 0; ch < 4; ++ch)
+    for (int from = 0; from < 256; ++from) t.channel[ch][from] = FadeStep(uint8_t(from), target[ch], maxDelta);
+  // Whether every move is a saturating step; checked against the table itself, so rounding
+  // at any byte value that would make a step differ sends the fade to the exact table path.
+  t.stepped = maxDelta >= 0;
+  if (t.stepped) {
+    const float steps = std::min(maxDelta, 255.0f);
+    t.down = uint8_t(std::ceil(steps));
+    t.up = uint8_t(std::floor(steps));
+    for (int ch = 0; ch < 4 && t.stepped; ++ch)
+      for (int x = 0; x < 256; ++x) {
+        const int stepped = std::max(std::max(x - t.down, 0), std::min(std::min(x + t.up, 255), int(target[ch])));
+        if (t.channel[ch][x] != stepped) {
+          t.stepped = false;
+          break;
+        }
+      }
+  }
+  t.valid = true;
+  t.maxDelta = maxDelta;
+  t.to = to;
+  recent[nextRecent++ % 4] = t;
+}
+
 void Paintable::Fade(float deltaTime) {
   Sync();
   const bool hasTarget = targetColor32.a != 0;
@@ -370,37 +604,27 @@ void Paintable::Fade(float deltaTime) {
   const Color32 T = LockColor ? targetColor32 : bgColor;
   const float maxDelta = deltaTime * evapSpeed;
   Color32* mirror = Mirror();
-  if (!fadeList.empty()) {
+  if (!fadeBlocks.empty()) {
+    PrepareFadeTable(maxDelta, T);
     Color32* colors = vertColors.items.data();
-    const bool table = fadeList.size() >= kFadeTableMin;
-    if (table && !(fadeTable.valid && std::memcmp(&fadeTable.maxDelta, &maxDelta, sizeof maxDelta) == 0 &&
-                   fadeTable.to == T)) {
-      const uint8_t to[4] = {T.r, T.g, T.b, T.a};
-      for (int ch = 0; ch < 4; ++ch)
-        for (int from = 0; from < 256; ++from)
-          fadeTable.channel[ch][from] = FadeStep(uint8_t(from), to[ch], maxDelta);
-      fadeTable.valid = true;
-      fadeTable.maxDelta = maxDelta;
-      fadeTable.to = T;
-    }
+    const size_t n = vertColors.items.size();
+    const FadeRule rule{Word(bgColor) & kRgb, Word(syncedTarget) & kRgb, syncedForce, syncedTarget.a == 0};
     const auto& tab = fadeTable.channel;
-    const uint32_t bgRgb = std::bit_cast<uint32_t>(bgColor) & kRgb;
-    const uint32_t targetRgb = std::bit_cast<uint32_t>(syncedTarget) & kRgb;
-    const bool noTarget = syncedTarget.a == 0, force = syncedForce;
-    auto counted = [&](uint32_t w) { return (w >> 24) != 0 && (noTarget || (w & kRgb) == targetRgb); };
-    auto fading = [&](uint32_t w) {
-      return (w >> 24) != 0 && (force || (!noTarget && (w & kRgb) != targetRgb));
-    };
-    uint32_t* list = fadeList.data();
-    uint8_t* listed = fadeState.data();
-    const size_t count = fadeList.size();
+    uint32_t* list = fadeBlocks.data();
+    uint8_t* listed = blockListed.data();
+    const size_t count = fadeBlocks.size();
     size_t kept = 0;
     int32_t delta = 0;
-    if (table) {
-      const int flags = (force ? 4 : 0) | (noTarget ? 2 : 0) | (mirror ? 1 : 0);
-#define VERMELO_FADE(F, N, M) \
-  kept = FadeListed<F, N, M>(list, count, listed, colors, mirror, tab, bgRgb, targetRgb, delta)
-      switch (flags) {
+    const size_t fullBlocks = n >> kBlockShift;
+#if defined(__SSE2__)
+    if (fadeTable.stepped) {
+      const int kind = (rule.force ? 4 : 0) | (rule.noTarget ? 2 : 0) | (mirror ? 1 : 0);
+      const bool wide = allowWideKernels && HasAvx2();
+#define VERMELO_FADE(F, N, M)                                                                               \
+  kept = (wide ? FadeBlocksSteppedWide<F, N, M> : FadeBlocksStepped<F, N, M>)(                            \
+      list, count, listed, fullBlocks, n, colors, mirror, fadeTable.down, fadeTable.up, Word(T), rule, tab, \
+      delta)
+      switch (kind) {
         case 0: VERMELO_FADE(false, false, false); break;
         case 1: VERMELO_FADE(false, false, true); break;
         case 2: VERMELO_FADE(false, true, false); break;
@@ -411,29 +635,19 @@ void Paintable::Fade(float deltaTime) {
         default: VERMELO_FADE(true, true, true); break;
       }
 #undef VERMELO_FADE
-    } else {
+    } else
+#endif
+    {
       for (size_t k = 0; k < count; ++k) {
-        const uint32_t i = list[k];
-        const uint32_t v = Load(colors + i);
-        if (!fading(v)) {
-          listed[i] = kOut;  // repainted since it was listed
-          continue;
-        }
-        uint32_t next = uint32_t(FadeStep(uint8_t(v), T.r, maxDelta)) |
-                        uint32_t(FadeStep(uint8_t(v >> 8), T.g, maxDelta)) << 8 |
-                        uint32_t(FadeStep(uint8_t(v >> 16), T.b, maxDelta)) << 16 |
-                        uint32_t(FadeStep(uint8_t(v >> 24), T.a, maxDelta)) << 24;
-        if ((next & kRgb) == bgRgb) next &= kRgb;
-        Store(colors + i, next);
-        if (mirror) Store(mirror + i, next);
-        delta += int32_t(counted(next)) - int32_t(counted(v));
-        if (fading(next))
-          list[kept++] = i;
+        const uint32_t blk = list[k];
+        const size_t first = size_t(blk) << kBlockShift;
+        if (FadeRange(colors, mirror, first, std::min(first + kBlock, n), rule, tab, delta))
+          list[kept++] = blk;
         else
-          listed[i] = kOut;
+          listed[blk] = 0;
       }
     }
-    fadeList.resize(kept);
+    fadeBlocks.resize(kept);
     liveCount += delta;
   }
   Upload(mirror != nullptr);

@@ -4,10 +4,11 @@
 //
 // The results are those of the plain passes over every vertex; the work is not. A grid over
 // the local vertex positions, built once, lets a splash visit only the vertices near it; the
-// painted count is kept up to date vertex by vertex; the fade walks a list of the vertices it
-// can still move; and uploads write only what changed while the mesh still holds the last
-// upload. Direct writes to the public arrays or fields are noticed at the next operation,
-// which then rebuilds what it derived (one pass, like the plain algorithm).
+// painted count is kept up to date vertex by vertex; the fade walks a list of the blocks of
+// vertices it can still move, a whole block at a time; and uploads write only what changed
+// while the mesh still holds the last upload. Direct writes to the public arrays or fields
+// are noticed at the next operation, which then rebuilds what it derived (one pass, like the
+// plain algorithm).
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -48,7 +49,10 @@ public:
   void Fade(float deltaTime);
 
   // How many vertices the next fade will visit (tools and benchmarks).
-  size_t FadingVertexCount() const { return fadeList.size(); }
+  size_t FadingVertexCount() const;
+  // Whether the fade may use the processor's wider vector instructions when it has them;
+  // tests turn this off to check the narrow kernels, which give the same bytes.
+  static inline bool allowWideKernels = true;
 
 protected:
   void Awake() override;
@@ -59,13 +63,20 @@ private:
     Engine::Vector3 pos;
     uint32_t index;
   };
-  // A listed vertex may have stopped fading since (a splash painted it in the target colour);
-  // the fade drops it when it gets there. Every vertex that fades is listed, once.
-  enum : uint8_t { kOut = 0, kListed = 1 };
+  struct SplashBatch;
+  // The fade works on blocks of consecutive vertices (one cache line of colours). A listed
+  // block may have stopped fading since (a splash painted it in the target colour); the fade
+  // drops it when it gets there. Every block holding a vertex that fades is listed, once.
+  static constexpr uint32_t kBlockShift = 4, kBlock = 1u << kBlockShift;
+  // One frame's move of each channel toward the fade colour, for every byte value. `stepped`
+  // when the moves are plain saturating steps (down by `down`, up by `up`, clamped at the
+  // colour), which the block pass applies sixteen bytes at a time.
   struct FadeTable {
     bool valid = false;
     float maxDelta = 0;
     Engine::Color32 to;
+    bool stepped = false;
+    uint8_t down = 0, up = 0;
     uint8_t channel[4][256];
   };
 
@@ -84,11 +95,14 @@ private:
     return v.a > 0 && (syncedForce || (syncedTarget.a != 0 && !v.SameColor(syncedTarget)));
   }
   void NoteFading(uint32_t i, Engine::Color32 v) {
-    if (fadeState[i] == kOut && Fading(v)) {
-      fadeList.push_back(i);
-      fadeState[i] = kListed;
+    const uint32_t b = i >> kBlockShift;
+    if (!blockListed[b] && Fading(v)) {
+      fadeBlocks.push_back(b);
+      blockListed[b] = 1;
     }
   }
+  void FlushSplash(SplashBatch& batch, int count);
+  void PrepareFadeTable(float maxDelta, Engine::Color32 to);
 
   // Vertices sorted by grid cell; cellStart[c]..cellStart[c + 1] are the vertices of cell c.
   std::vector<GridEntry> gridEntries;
@@ -98,8 +112,8 @@ private:
   int dims[3] = {1, 1, 1};
 
   int32_t liveCount = 0;  // vertices counted as painted right now
-  std::vector<uint32_t> fadeList;
-  std::vector<uint8_t> fadeState;
+  std::vector<uint32_t> fadeBlocks;
+  std::vector<uint8_t> blockListed;
   FadeTable fadeTable;
   Engine::Color32 syncedTarget{0, 0, 0, 0};
   bool syncedForce = false;

@@ -57,7 +57,9 @@ struct Harness {
       return "splash";
     }
     if (op < 65) {
-      float dt = std::vector<float>{0.004f, 0.016f, 0.02f, 0.1f, 0.5f}[size_t(Pick(5))];
+      // Game frames, long ones, and frames whose move rounds differently at different byte
+      // values (tiny, just below a whole step) or goes backwards.
+      float dt = std::vector<float>{0.004f, 1.0f / 60, 0.02f, 0.1f, 0.5f, 1e-7f, 0.0249999f, 0, -0.01f}[size_t(Pick(9))];
       p->Fade(dt);
       ref->Fade(dt);
       return "fade";
@@ -102,7 +104,7 @@ struct Harness {
       return "force";
     }
     if (op < 96) {
-      p->evapSpeed = ref->evapSpeed = std::vector<float>{0, 3, 40, 255}[size_t(Pick(4))];
+      p->evapSpeed = ref->evapSpeed = std::vector<float>{0, 3, 40, 90, 255}[size_t(Pick(5))];
       return "speed";
     }
     // Colours written straight into the array.
@@ -134,7 +136,14 @@ struct Harness {
 // Thousands of random splashes, fades, fills, recolourings and background changes on a shipped
 // mesh under a rotated, unevenly scaled transform: every vertex, the count and every upload
 // match the plain algorithm after every step.
-TEST(PaintableEquivalence, RandomSequencesMatchThePlainAlgorithmStepByStep) {
+// Run with the wide kernels (where the processor has them) and with the narrow ones.
+class PaintableEquivalence : public ::testing::TestWithParam<bool> {
+protected:
+  void SetUp() override { Paintable::allowWideKernels = GetParam(); }
+  void TearDown() override { Paintable::allowWideKernels = true; }
+};
+
+TEST_P(PaintableEquivalence, RandomSequencesMatchThePlainAlgorithmStepByStep) {
   auto mesh = Resources::Load<Mesh>("meshes/Tree_Leaves");
   ASSERT_TRUE(mesh);
   ASSERT_GT(mesh->vertexCount(), 1000);
@@ -171,8 +180,9 @@ TEST(PaintableEquivalence, RandomSequencesMatchThePlainAlgorithmStepByStep) {
 }
 
 // Splashes across the whole surface fill the fade list; the fade empties it again as paint
-// dries back to the background, and a surface with nothing left to fade visits nothing.
-TEST(PaintableEquivalence, TheFadeVisitsOnlyPaintThatCanStillMove) {
+// dries back to the background (a block that stopped is dropped by the next pass that finds
+// it idle), and a surface with nothing left to fade visits nothing.
+TEST_P(PaintableEquivalence, TheFadeVisitsOnlyPaintThatCanStillMove) {
   auto mesh = Resources::Load<Mesh>("meshes/Tree_Leaves");
   Time::Reset();
   Scene scene;
@@ -187,6 +197,8 @@ TEST(PaintableEquivalence, TheFadeVisitsOnlyPaintThatCanStillMove) {
   p->Fade(0.5f);
   EXPECT_EQ(p->FadingVertexCount(), size_t(p->TotalVertexCount));
   p->Fade(1);
+  EXPECT_EQ(p->vertColors, std::vector<Color32>(p->vertColors.size(), Color32(255, 255, 255, 0)));
+  p->Fade(1);
   EXPECT_EQ(p->FadingVertexCount(), 0u);
   EXPECT_EQ(p->vertColors, std::vector<Color32>(p->vertColors.size(), Color32(255, 255, 255, 0)));
 
@@ -195,5 +207,8 @@ TEST(PaintableEquivalence, TheFadeVisitsOnlyPaintThatCanStillMove) {
   EXPECT_EQ(p->FadingVertexCount(), 0u);
   EXPECT_EQ(p->PaintedVertexCount, p->TotalVertexCount);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, PaintableEquivalence, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Wide" : "Narrow"; });
 
 }  // namespace
