@@ -40,6 +40,14 @@ void ARDirector::PlugIn() {
   if (AppController* app = AppController::Instance(); app && !app->arDirector) app->arDirector = this;
 }
 
+// Switching the director off stops its routines: a load under way would leave the AR scene
+// behind with nobody to own it, and the director would think it still starting.
+void ARDirector::OnDisable() {
+  if (!starting) return;
+  starting = false;
+  if (Engine::Scene* scene = gameObject()->scene()) Engine::SceneOperation::UnloadSceneAsync(arSceneName, *scene);
+}
+
 void ARDirector::OnDestroy() {
   if (AppController* app = AppController::Instance(); app && app->arDirector == this) app->arDirector = nullptr;
 }

@@ -193,6 +193,17 @@ TEST(ARSession, StartsAndStopsDuringTheLoad) {
     EXPECT_TRUE(w.AllInScene<ARController>().empty());
     EXPECT_EQ(w.cam->clearFlags, CameraClearFlags::Skybox);
   }
+  {
+    ARWorld w;
+    w.Play();
+    w.director->StartAr();
+    w.director->gameObject()->SetActive(false);
+    w.Frames(4);
+    EXPECT_EQ(w.ArScenesLoaded(), 0);
+    w.director->gameObject()->SetActive(true);
+    EXPECT_FALSE(w.director->IsStarting());
+    EXPECT_TRUE(w.StartAndPlace());
+  }
 }
 
 TEST(ARSession, AMissingArSceneLeavesArOff) {
