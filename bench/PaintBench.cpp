@@ -4,6 +4,7 @@
 // from pole to pole, as meshes keep neighbours near one another).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -49,7 +50,8 @@ struct Surface {
   Paintable* p = nullptr;
   std::vector<Vector3> points;
 
-  explicit Surface(size_t n) : points(Sphere(n)) {
+  explicit Surface(size_t n) : Surface(Sphere(n)) {}
+  explicit Surface(std::vector<Vector3> pts) : points(std::move(pts)) {
     Time::Reset();
     scene = std::make_unique<Scene>();
     GameObject* go = scene->CreateGameObject("Surface");
@@ -63,12 +65,26 @@ struct Surface {
   }
 };
 
-LiteralPaint Literal(size_t n) {
-  LiteralPaint l(Sphere(n));
+LiteralPaint Literal(std::vector<Vector3> points) {
+  LiteralPaint l(std::move(points));
   l.evapSpeed = kEvapSpeed;
   l.SetBGColor(Color(1, 1, 1, 1));
   l.targetColor32 = kTarget.ToColor32();
   return l;
+}
+LiteralPaint Literal(size_t n) { return Literal(Sphere(n)); }
+
+// The same points in the order a mesh builder lays a sphere out, ring after ring and round
+// each ring, so that a splash meets runs of consecutive vertices; the spiral order above
+// scatters them (its neighbours in index order lie far apart), the worst case for caches.
+std::vector<Vector3> Rings(size_t n) {
+  std::vector<Vector3> p = Sphere(n);
+  const double bands = std::sqrt(double(n) / M_PI);
+  auto key = [&](const Vector3& v) {
+    return std::pair<int, float>(int((double(v.y) + 1) * 0.5 * bands), std::atan2(v.z, v.x));
+  };
+  std::sort(p.begin(), p.end(), [&](const Vector3& a, const Vector3& b) { return key(a) < key(b); });
+  return p;
 }
 
 const std::vector<Vector3>& Spots() {
@@ -93,6 +109,28 @@ void SplashFast(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(s.p->PaintedVertexCount);
   state.counters["affected"] = double(Affected(s.points, Spots()[0], kSplashOuter));
+}
+
+void SplashFastRings(benchmark::State& state) {
+  Surface s(Rings(size_t(state.range(0))));
+  int64_t i = 0;
+  for (auto _ : state) {
+    s.p->ApplyPaint(Spots()[size_t(i % kSpots)], kSplashInner, kSplashOuter, SplashColor(i));
+    ++i;
+  }
+  benchmark::DoNotOptimize(s.p->PaintedVertexCount);
+  state.counters["affected"] = double(Affected(s.points, Spots()[0], kSplashOuter));
+}
+
+void SplashLiteralRings(benchmark::State& state) {
+  LiteralPaint l = Literal(Rings(size_t(state.range(0))));
+  const Matrix4x4 identity(1);
+  int64_t i = 0;
+  for (auto _ : state) {
+    l.ApplyPaint(identity, Spots()[size_t(i % kSpots)], kSplashInner, kSplashOuter, SplashColor(i));
+    ++i;
+  }
+  benchmark::DoNotOptimize(l.PaintedVertexCount);
 }
 
 void SplashLiteral(benchmark::State& state) {
@@ -218,6 +256,8 @@ void SizesPainted(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(SplashFast)->Name("Splash/Fast")->Apply(Sizes);
 BENCHMARK(SplashLiteral)->Name("Splash/Literal")->Apply(Sizes);
+BENCHMARK(SplashFastRings)->Name("Splash/FastRings")->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SplashLiteralRings)->Name("Splash/LiteralRings")->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SplashStream)->Name("Splash/Stream")->Apply(Sizes);
 BENCHMARK(SplashWhole)->Name("Splash/WholeSurface")->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FadeFast)->Name("Fade/Fast")->Apply(SizesPainted);
@@ -232,6 +272,8 @@ const bool kSummary = Bench::AddSummary([] {
     Bench::PrintRatio("splash " + s + ": fast / streaming the touched bytes", "Splash/Fast/" + s,
                       "Splash/Stream/" + s);
   }
+  Bench::PrintRatio("splash 1M, vertices in ring order: literal / fast", "Splash/LiteralRings/1000000",
+                    "Splash/FastRings/1000000", ">= 20");
   Bench::PrintRatio("splash 1M at 1% / splash over all of 10k (same vertex count)", "Splash/Fast/1000000",
                     "Splash/WholeSurface/10000", "<= 3");
   for (int64_t n : kSizes) {

@@ -23,7 +23,7 @@ namespace {
 // About this many vertices per grid cell on average over the bounding box.
 constexpr double kVertsPerCell = 2;
 // Vertices inside a splash are gathered in batches of this many before they are painted.
-constexpr int kSplashBatch = 256;
+constexpr int kSplashBatch = 64;
 
 // Exactly the move of MoveTowards, then the truncation toward zero of the plain fade.
 inline uint8_t FadeStep(uint8_t from, uint8_t to, float maxDelta) {
@@ -381,6 +381,14 @@ void Paintable::Upload(bool mirrored) {
 }
 
 void Paintable::FlushSplash(SplashBatch& b, int count) {
+  Color32* const colors = b.colors;
+  Color32* const mirror = b.mirror;
+  // Colours sit in vertex order, not grid order: fetch the whole batch's lines first so that
+  // their misses overlap while the fall-off is computed.
+  for (int j = 0; j < count; ++j) {
+    __builtin_prefetch(colors + b.index[j], 1);
+    if (mirror) __builtin_prefetch(mirror + b.index[j], 1);
+  }
   if (b.ring > 0) {
     int j = 0;
 #if defined(__SSE2__)
@@ -396,8 +404,6 @@ void Paintable::FlushSplash(SplashBatch& b, int count) {
   } else {
     for (int j = 0; j < count; ++j) b.m[j] = 0;
   }
-  Color32* const colors = b.colors;
-  Color32* const mirror = b.mirror;
   const uint32_t rgb = b.paint & kRgb, paintAlpha = b.paint >> 24;
   const float h2 = b.h2;
   int32_t delta = 0;
@@ -440,26 +446,19 @@ void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float out
   b.ring = R - h;
   b.paint = Word(color.ToColor32());
   b.rule = {Word(bgColor) & kRgb, Word(syncedTarget) & kRgb, syncedForce, syncedTarget.a == 0};
-  Color32* const colors = b.colors;
-  Color32* const mirror = b.mirror;
-  const uint8_t* const listed = blockListed.data();
   int batched = 0;  // a local, so the gathering loop keeps it in a register
   // Gathers the vertices of entries [first, end) that the distance test accepts.
   auto gather = [&](const GridEntry* first, const GridEntry* end) __attribute__((always_inline)) {
     int k = batched;
+    // Without a branch on the distance test: about half the entries of the cells pass it,
+    // in no order a predictor could learn.
     for (const GridEntry* e = first; e != end; ++e) {
       const Vector3 d = e->pos - p;
       const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
-      if (!(d2 <= R2)) continue;
-      // Colours sit in vertex order, not grid order: start fetching their lines now so the
-      // misses of a whole batch overlap instead of queueing one by one at the flush.
-      const uint32_t i = e->index;
-      __builtin_prefetch(colors + i, 1);
-      if (mirror) __builtin_prefetch(mirror + i, 1);
-      __builtin_prefetch(listed + (i >> kBlockShift));
-      b.index[k] = i;
+      b.index[k] = e->index;
       b.d2[k] = d2;
-      if (++k == kSplashBatch) {
+      k += d2 <= R2;
+      if (k == kSplashBatch) {
         FlushSplash(b, k);
         k = 0;
       }
@@ -489,12 +488,35 @@ void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float out
     } else if (cells * 2 <= double(cellStart.size() - 1)) {
       scanned = true;
       const GridEntry* entries = gridEntries.data();
-      for (int z = lo[2]; z <= hi[2]; ++z)
-        for (int y = lo[1]; y <= hi[1]; ++y) {
-          // A row of cells along x is one run of entries.
-          const size_t row = size_t(dims[0]) * (size_t(y) + size_t(dims[1]) * size_t(z));
-          gather(entries + cellStart[row + size_t(lo[0])], entries + cellStart[row + size_t(hi[0]) + 1]);
+      const uint32_t* starts = cellStart.data();
+      // A row of cells along x is one run of entries. Rows lie far apart in a large grid:
+      // their bounds, then their first entries, are fetched a chunk of rows ahead.
+      constexpr int kRows = 32;
+      size_t rowAt[kRows];
+      uint32_t begin[kRows], end[kRows];
+      const int ys = hi[1] - lo[1] + 1, rows = ys * (hi[2] - lo[2] + 1);
+      for (int r0 = 0; r0 < rows; r0 += kRows) {
+        const int chunk = std::min(kRows, rows - r0);
+        for (int r = 0; r < chunk; ++r) {
+          const int y = lo[1] + (r0 + r) % ys, z = lo[2] + (r0 + r) / ys;
+          rowAt[r] = size_t(dims[0]) * (size_t(y) + size_t(dims[1]) * size_t(z));
+          __builtin_prefetch(starts + rowAt[r] + size_t(lo[0]));
+          __builtin_prefetch(starts + rowAt[r] + size_t(hi[0]) + 1);
         }
+        for (int r = 0; r < chunk; ++r) {
+          begin[r] = starts[rowAt[r] + size_t(lo[0])];
+          end[r] = starts[rowAt[r] + size_t(hi[0]) + 1];
+        }
+        // Each row's entries are fetched whole two rows before they are read.
+        auto fetch = [&](int r) {
+          for (uint32_t k = begin[r]; k < end[r]; k += 4) __builtin_prefetch(entries + k);
+        };
+        for (int r = 0; r < std::min(chunk, 2); ++r) fetch(r);
+        for (int r = 0; r < chunk; ++r) {
+          if (r + 2 < chunk) fetch(r + 2);
+          gather(entries + begin[r], entries + end[r]);
+        }
+      }
     }
   }
   if (!scanned) {
@@ -504,10 +526,10 @@ void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float out
     for (size_t i = 0; i < n; ++i) {
       const Vector3 d = v[i] - p;
       const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
-      if (!(d2 <= R2)) continue;
       b.index[k] = uint32_t(i);
       b.d2[k] = d2;
-      if (++k == kSplashBatch) {
+      k += d2 <= R2;
+      if (k == kSplashBatch) {
         FlushSplash(b, k);
         k = 0;
       }
@@ -517,7 +539,7 @@ void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float out
   FlushSplash(b, batched);
   liveCount += b.delta;
   PaintedVertexCount = liveCount;
-  Upload(mirror != nullptr);
+  Upload(b.mirror != nullptr);
 }
 
 void Paintable::Fill(Color32 color) {
