@@ -47,6 +47,8 @@ PaintColorDef ColorDefProvider::getNextColorDef() {
 void LevelPaintTarget::Fields(Archive& ar) {
   ar("targetColor", targetColor);
   ar("mesh", mesh);
+  // Without a surface the target could never complete, and its level never end.
+  if (ar.IsReading() && !mesh) ar.Fail(ar.MemberPath("mesh"), "a paint target needs a mesh");
 }
 
 void LevelPaintTarget::Awake() { Spawn(); }

@@ -1,5 +1,6 @@
 #include "engine/assets/Resources.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -36,6 +37,32 @@ Store& S() {
   return *s;
 }
 const std::string kNoName;
+
+// Copying and walking a parsed document recurse once per level: a file nested a few hundred
+// thousand deep would exhaust the stack long before any check of its members.
+constexpr int kMaxNesting = 1024;
+
+int NestingDepth(const std::string& text) {
+  int depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
 
 bool SafeName(const std::string& name) {
   if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
@@ -100,8 +127,11 @@ Json Resources::LoadJson(const std::string& name) {
   if (!in) throw SerializationError(path + ": cannot be read");
   std::stringstream ss;
   ss << in.rdbuf();
+  const std::string text = ss.str();
+  if (NestingDepth(text) > kMaxNesting)
+    throw SerializationError(path + ": nested deeper than " + std::to_string(kMaxNesting) + " levels");
   try {
-    return Json::parse(ss.str());
+    return Json::parse(text);
   } catch (const Json::parse_error& e) {
     throw SerializationError(path + ": not valid JSON: " + e.what());
   }

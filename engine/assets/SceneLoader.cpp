@@ -39,9 +39,12 @@ std::string TextMember(const Json& node, const char* key, const std::string& fal
   return it->get<std::string>();
 }
 
+// Far deeper than any model or screen; a file nested beyond it would only exhaust the stack.
+constexpr int kMaxDepth = 256;
+
 GameObject* CreatePass(const Json& o, Scene& scene, Transform* parent, ArchiveContext& ctx,
                        std::vector<Pending>& pending, const std::string& path,
-                       std::vector<GameObject*>* made = nullptr) {
+                       std::vector<GameObject*>* made = nullptr, int depth = 0) {
   if (!o.is_object()) Fail(ctx, path, "expected an object");
   std::string name = TextMember(o, "name", "GameObject", ctx, path);
   const Json* tj = nullptr;
@@ -97,16 +100,21 @@ GameObject* CreatePass(const Json& o, Scene& scene, Transform* parent, ArchiveCo
   }
   if (auto it = o.find("children"); it != o.end()) {
     if (!it->is_array()) Fail(ctx, path + ".children", "expected a list");
+    if (depth + 1 >= kMaxDepth && !it->empty())
+      Fail(ctx, path + ".children", "the hierarchy is nested deeper than " + std::to_string(kMaxDepth) + " levels");
     for (size_t i = 0; i < it->size(); ++i)
       CreatePass((*it)[i], scene, go->transform(), ctx, pending,
-                 path + ".children[" + std::to_string(i) + "]");
+                 path + ".children[" + std::to_string(i) + "]", nullptr, depth + 1);
   }
   return go;
 }
 
+// `single` names the one object by the member a template file gives it ("root"), so that an
+// error points at the file's own words.
 std::vector<GameObject*> BuildImpl(const Json& objects, Scene& scene, Transform* parent,
                                    ArchiveContext& ctx,
-                                   const std::function<void(std::vector<GameObject*>&)>& beforeWake) {
+                                   const std::function<void(std::vector<GameObject*>&)>& beforeWake,
+                                   const char* single = nullptr) {
   if (!objects.is_array()) Fail(ctx, "objects", "expected a list");
   std::vector<GameObject*> roots, made;
   std::vector<Pending> pending;
@@ -115,7 +123,7 @@ std::vector<GameObject*> BuildImpl(const Json& objects, Scene& scene, Transform*
     try {
       for (size_t i = 0; i < objects.size(); ++i)
         roots.push_back(CreatePass(objects[i], scene, parent, ctx, pending,
-                                   "objects[" + std::to_string(i) + "]", &made));
+                                   single ? std::string(single) : "objects[" + std::to_string(i) + "]", &made));
       for (auto& p : pending) {
         Archive ar(const_cast<Json&>(*p.node), true, &ctx, p.path);
         p.component->Fields(ar);
@@ -180,7 +188,7 @@ std::vector<GameObject*> SceneLoader::Build(const Json& objects, Scene& scene, T
 
 GameObject* SceneLoader::BuildOne(const Json& object, Scene& scene, Transform* parent,
                                   ArchiveContext& ctx) {
-  return BuildImpl(Json::array({object}), scene, parent, ctx, nullptr).front();
+  return BuildImpl(Json::array({object}), scene, parent, ctx, nullptr, "root").front();
 }
 
 Json SceneLoader::Serialize(const GameObject* root) {
