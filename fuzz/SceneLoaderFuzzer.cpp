@@ -45,8 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& type : skipped)
       if (text.find(type) != std::string::npos) return -1;  // -1: not added to the corpus
   }
-  Engine::Json doc = Engine::Json::parse(data, data + size, nullptr, false);
-  if (doc.is_discarded()) return 0;
+  // Parsed as the game parses its files, with the same refusal of absurd nesting.
+  Engine::Json doc;
+  try {
+    doc = Engine::Resources::ParseJson(std::string(reinterpret_cast<const char*>(data), size), "fuzz.json");
+  } catch (const Engine::SerializationError&) {
+    return 0;
+  }
   Engine::Time::Reset();
   Engine::Scene scene;
   Engine::ArchiveContext ctx;

@@ -127,13 +127,16 @@ Json Resources::LoadJson(const std::string& name) {
   if (!in) throw SerializationError(path + ": cannot be read");
   std::stringstream ss;
   ss << in.rdbuf();
-  const std::string text = ss.str();
+  return ParseJson(ss.str(), path);
+}
+
+Json Resources::ParseJson(const std::string& text, const std::string& source) {
   if (NestingDepth(text) > kMaxNesting)
-    throw SerializationError(path + ": nested deeper than " + std::to_string(kMaxNesting) + " levels");
+    throw SerializationError(source + ": nested deeper than " + std::to_string(kMaxNesting) + " levels");
   try {
     return Json::parse(text);
   } catch (const Json::parse_error& e) {
-    throw SerializationError(path + ": not valid JSON: " + e.what());
+    throw SerializationError(source + ": not valid JSON: " + e.what());
   }
 }
 

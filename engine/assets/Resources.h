@@ -28,6 +28,9 @@ public:
   static bool Exists(const std::string& name);
   // Parsed file; throws SerializationError naming the file when missing or not JSON.
   static Json LoadJson(const std::string& name);
+  // The text of a data file, parsed as LoadJson parses it: a SerializationError naming
+  // `source` when it is not JSON or is nested too deeply to be handled safely.
+  static Json ParseJson(const std::string& text, const std::string& source);
 
   // Records are loaded once and shared; a cycle of references resolves to the same record.
   static std::shared_ptr<Asset> LoadAsset(const std::string& name);
