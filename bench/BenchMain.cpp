@@ -14,6 +14,10 @@ std::map<std::string, double>& Times() {
   static std::map<std::string, double> times;
   return times;
 }
+std::map<std::string, double>& CpuTimes() {
+  static std::map<std::string, double> times;
+  return times;
+}
 std::map<std::string, bool>& FromMedian() {
   static std::map<std::string, bool> m;
   return m;
@@ -31,11 +35,14 @@ public:
       const std::string name = r.run_name.str();
       const double perIteration =
           r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
+      const double cpuPerIteration = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
         Times()[name] = perIteration;
+        CpuTimes()[name] = cpuPerIteration;
         FromMedian()[name] = true;
       } else if (r.run_type == Run::RT_Iteration && !FromMedian()[name]) {
         Times()[name] = perIteration;
+        CpuTimes()[name] = cpuPerIteration;
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -49,6 +56,11 @@ namespace Bench {
 double TimeOf(const std::string& name) {
   auto it = Times().find(name);
   return it == Times().end() ? -1 : it->second;
+}
+
+double CpuTimeOf(const std::string& name) {
+  auto it = CpuTimes().find(name);
+  return it == CpuTimes().end() ? -1 : it->second;
 }
 
 bool AddSummary(std::function<void()> print) {

@@ -8,6 +8,8 @@ namespace Bench {
 // Real time per iteration in nanoseconds of a benchmark that ran in this process (its full
 // name, e.g. "Splash/Fast/1000000"), or a negative value when it did not run.
 double TimeOf(const std::string& name);
+// The same in CPU time of the process (for work that must fit a frame on one core).
+double CpuTimeOf(const std::string& name);
 
 // Registers a printer run once after all benchmarks, for ratios between them.
 bool AddSummary(std::function<void()> print);

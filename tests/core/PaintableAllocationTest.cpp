@@ -1,0 +1,104 @@
+// Painting and throwing allocate nothing once warm: a phone game that allocates per splash or
+// per frame stutters when the allocator takes its time. This binary counts every allocation
+// through a replaced global operator new.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "CoreGameFixture.h"
+
+namespace {
+std::atomic<long> gAllocations{0};
+}  // namespace
+
+// Deliberately malloc and free underneath: the compiler's new/delete pairing check does not
+// know that.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+using namespace Engine;
+
+namespace {
+
+// Allocations made while `f` runs.
+template <class F>
+long AllocationsDuring(F&& f) {
+  const long before = gAllocations.load();
+  f();
+  return gAllocations.load() - before;
+}
+
+TEST(PaintableAllocation, SplashesFadesAndFillsAllocateNothing) {
+  Time::Reset();
+  Scene scene;
+  GameObject* go = scene.CreateGameObject("Surface");
+  go->transform()->localScale = {1.2f, 0.9f, 1};
+  go->AddComponent<MeshFilter>()->SetSharedMesh(MeshBuilder::UVSphere(1, 60, 120));
+  Paintable* p = go->AddComponent<Paintable>();
+  p->evapSpeed = 90;
+  p->SetBGColor(Color(1, 1, 1, 1));
+  p->SetTargetColor(Color(1, 0, 0, 1));
+  const Color colours[] = {Color(1, 0, 0, 1), Color(0, 0, 1, 1), Color(0, 1, 0, 1)};
+  auto play = [&](int rounds) {
+    for (int i = 0; i < rounds; ++i) {
+      const float a = float(i) * 0.37f;
+      p->ApplyPaint({std::cos(a), std::sin(a * 1.3f), std::sin(a)}, 0.1f, 0.3f, colours[i % 3]);
+      p->Fade(1.0f / 60);
+      if (i % 7 == 0) p->Fade(0.02f);  // another frame length: another step table
+      if (i % 50 == 49) p->ApplyPaint({0, 0, 0}, 2, 3, colours[1]);  // the whole surface
+    }
+  };
+  play(200);  // warm: the fade list has seen every block
+  EXPECT_EQ(AllocationsDuring([&] { play(500); }), 0);
+  EXPECT_EQ(AllocationsDuring([&] {
+              p->Fill(Color32(255, 0, 0, 255));
+              p->UpdateTargetAndVertexColors(Color32(0, 255, 0, 255));
+              p->SetBGColor(Color(0.5f, 0.5f, 0.5f, 1));
+            }),
+            0);
+}
+
+struct WarmGame : ::testing::Test {
+  CoreGameWorld w;
+  void SetUp() override {
+    w.core->Warmup(w.levelTemplate, nullptr);
+    w.core->Go();
+  }
+};
+
+// A ball taken from a warm pool, set up, launched and, once it bursts, given back: the pool
+// reuses its copies and nothing on the way should allocate. It does today, about ten times a
+// throw, all in the pool and scene layers: the used-copies map inserts a node
+// (PoolsManager::GetObjectFromTemplate), PooledObject::Use and PoolsManager::Counterpart
+// collect components into new vectors, and Scene::Activate gathers the activated objects
+// into a new list. Enable this test once those reuse their storage.
+TEST_F(WarmGame, DISABLED_ThrowsFromAWarmPoolAllocateNothing) {
+  const Vector3 dir = glm::normalize(Vector3(0, 0, 1));
+  for (int i = 0; i < 10; ++i) {  // warm the pool with enough balls
+    w.core->InputDown(dir);
+    w.core->InputUp();
+  }
+  w.Frames(120);  // every ball bursts or flies off, and goes back
+  long during = AllocationsDuring([&] {
+    for (int i = 0; i < 5; ++i) {
+      w.core->InputDown(dir);
+      w.core->InputUp();
+    }
+  });
+  EXPECT_EQ(during, 0);
+}
+
+}  // namespace
