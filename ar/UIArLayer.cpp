@@ -27,16 +27,29 @@ void UIArLayer::Setup(AppController* app) {
 void UIArLayer::ListenToDirector() {
   ARDirector* director = Director();
   if (!director || director == listenedDirector.get()) return;
-  if (ARDirector* old = listenedDirector.get()) old->onStop.RemoveListener(this, &UIArLayer::OnArStop);
+  if (ARDirector* old = listenedDirector.get()) {
+    old->onStop.RemoveListener(this, &UIArLayer::OnArStop);
+    old->onStart.RemoveListener(this, &UIArLayer::OnArStart);
+  }
   director->onStop.AddListener(this, &UIArLayer::OnArStop);
+  director->onStart.AddListener(this, &UIArLayer::OnArStart);
   listenedDirector.Reset(director);
 }
 
 void UIArLayer::OnDestroy() {
-  if (ARDirector* d = listenedDirector.get()) d->onStop.RemoveListener(this, &UIArLayer::OnArStop);
+  if (ARDirector* d = listenedDirector.get()) {
+    d->onStop.RemoveListener(this, &UIArLayer::OnArStop);
+    d->onStart.RemoveListener(this, &UIArLayer::OnArStart);
+  }
 }
 
 void UIArLayer::OnArStop() {
+  ARDirector* director = Director();
+  if (arToggle) arToggle->SetIsOn(director && director->IsArOn());
+}
+
+// Setting the switch calls ToggleAr, which does nothing when it agrees with the session.
+void UIArLayer::OnArStart() {
   ARDirector* director = Director();
   if (arToggle) arToggle->SetIsOn(director && director->IsArOn());
 }

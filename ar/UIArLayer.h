@@ -1,6 +1,7 @@
 #pragma once
 // The AR controls of the in-game screen: the on/off switch, the help button and its popup,
-// and the hint that no floor has been found yet. The switch follows a stop from any source.
+// and the hint that no floor has been found yet. The switch follows a stop from any source,
+// and a start from elsewhere too (the debug panel, --ar), so it never shows off while AR runs.
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
@@ -35,6 +36,7 @@ private:
   ARDirector* Director() const;
   void ListenToDirector();
   void OnArStop();
+  void OnArStart();
 
   Engine::Ref<ARDirector> listenedDirector;
 };

@@ -378,6 +378,16 @@ TEST(UIArLayer, SwitchStartsAndStopsOnlyOnAChange) {
   EXPECT_EQ(w.starts, 1);
   EXPECT_FALSE(w.director->IsArOn());
   EXPECT_FALSE(w.director->IsStarting());
+
+  // A start from elsewhere turns the switch on, and nothing else happens.
+  w.director->StartAr();
+  ASSERT_TRUE(w.RunUntil([&] { return w.Placed(); }, 2));
+  EXPECT_TRUE(w.toggle->isOn());
+  w.Frames(3);
+  EXPECT_EQ(w.starts, 2);
+  EXPECT_EQ(w.stops, 1);
+  w.toggle->SetIsOn(false);
+  EXPECT_FALSE(w.director->IsArOn());
 }
 
 TEST(UIArLayer, HintOnlyWhilePlayingWithoutTrackingAndHelpWhileOn) {
