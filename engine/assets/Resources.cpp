@@ -135,7 +135,8 @@ Json Resources::ParseJson(const std::string& text, const std::string& source) {
     throw SerializationError(source + ": nested deeper than " + std::to_string(kMaxNesting) + " levels");
   try {
     return Json::parse(text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
+    // Not only syntax: a number too large for any type ends the parse with another error.
     throw SerializationError(source + ": not valid JSON: " + e.what());
   }
 }

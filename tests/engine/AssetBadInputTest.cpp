@@ -85,6 +85,8 @@ TEST_F(AssetBadInputTest, BrokenLevelTemplatesAreRefusedNamingFileAndMemberAndLe
       {"a member nested beyond reason", R"({"type": "Template", "root": {"name": "Broken", "junk": )" +
                                              std::string(200000, '[') + std::string(200000, ']') + "}}",
        "nested deeper than 1024 levels"},
+      {"a number beyond any type", R"({"type": "Template", "root": {"name": "Broken", "id": 1e999}})",
+       "not valid JSON"},
       {"text that is not JSON", "{\"type\": \"Template\", \"root\": {\"name\": \"Broken\",", "not valid JSON"},
   };
   Resources::LoadAsset("CoreDef");  // brings the ball and effect templates it names
