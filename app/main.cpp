@@ -16,6 +16,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/AppLoop.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/scene/Scene.h"
 
@@ -52,6 +53,9 @@ int main(int argc, char** argv) {
 
   // Headless runs make no sound and must not wait on a sound card.
   if (headless) Engine::AudioDevice::PreferNullOutput();
+  // The screen has its size before the scene loads: the interface lays itself out on it.
+  const Engine::AppLoopOptions defaults;
+  Engine::Screen::SetSize(defaults.width, defaults.height);
   Engine::Scene scene;
   Engine::Input::Attach(scene);
   Engine::GLRenderer::Attach(scene);

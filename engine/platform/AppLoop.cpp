@@ -32,6 +32,7 @@ float FrameSeconds() {
 int RunHeadless(Scene& scene, const AppLoopOptions& o) {
   // Frames of exact length: a headless run is reproducible.
   const float dt = FrameSeconds();
+  Screen::SetSize(o.width, o.height);
   for (int64_t i = 0; (o.frames < 0 || i < o.frames) && !Application::quitRequested(); ++i)
     scene.Frame(dt);
   return 0;

@@ -11,7 +11,7 @@ class Scene;
 struct AppLoopOptions {
   bool headless = false;
   int64_t frames = -1;          // stop after this many frames; -1 runs until quit
-  int width = 540, height = 960;
+  int width = 720, height = 1280;  // a phone-shaped portrait window
   std::string title = "Vermelo";
 };
 

@@ -32,11 +32,11 @@ TEST(Screenshot, ShowsTheBackdropAndThePaintedModel) {
   Engine::Image image;
   std::string error;
   ASSERT_TRUE(Engine::Png::Load(shot, image, error)) << error;
-  EXPECT_EQ(image.width, 540);
-  EXPECT_EQ(image.height, 960);
+  EXPECT_EQ(image.width, 720);
+  EXPECT_EQ(image.height, 1280);
   auto at = [&](int x, int y) { return image.pixels[size_t(y) * size_t(image.width) + size_t(x)]; };
   EXPECT_EQ(at(5, 5), Engine::Color32(255, 255, 255, 255));
-  EXPECT_EQ(at(534, 954), Engine::Color32(255, 255, 255, 255));
+  EXPECT_EQ(at(714, 1274), Engine::Color32(255, 255, 255, 255));
   int painted = 0, nonWhite = 0;
   for (auto& c : image.pixels) {
     if (Saturated(c)) ++painted;
