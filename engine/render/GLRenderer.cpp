@@ -764,6 +764,10 @@ bool GLRenderer::RenderFrame(Scene* scene) {
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  // Without a window nothing presents the frame, so nothing tells the driver it is done: a
+  // software driver then keeps every frame's commands and uploads queued, and memory grows
+  // with every repainted surface.
+  if (!GraphicsContext::HasWindow()) glFlush();
   return true;
 }
 
