@@ -405,25 +405,31 @@ void Paintable::FlushSplash(SplashBatch& b, int count) {
     for (int j = 0; j < count; ++j) b.m[j] = 0;
   }
   const uint32_t rgb = b.paint & kRgb, paintAlpha = b.paint >> 24;
+  // Every painted vertex takes the paint's colour: whether it counts or fades hangs on its
+  // coverage alone.
+  const bool paintCounts = b.rule.noTarget || rgb == b.rule.targetRgb;
+  const bool paintFades = b.rule.force || (!b.rule.noTarget && rgb != b.rule.targetRgb);
   const float h2 = b.h2;
   int32_t delta = 0;
   for (int j = 0; j < count; ++j) {
     const uint32_t i = b.index[j];
     const uint32_t old = Load(colors + i);
-    uint32_t a;
-    if (b.d2[j] < h2) {
-      a = 255;
-    } else {
-      int m = b.m[j];  // toward zero
-      m = m < 0 ? 0 : (m > 255 ? 255 : m);
-      a = uint32_t(m) >= (old >> 24) ? uint32_t(m) : paintAlpha;
-    }
+    int m = b.m[j];  // toward zero
+    m = m < 0 ? 0 : (m > 255 ? 255 : m);
+    uint32_t a = uint32_t(m) >= (old >> 24) ? uint32_t(m) : paintAlpha;
+    a = b.d2[j] < h2 ? 255u : a;
     const uint32_t v = rgb | (a << 24);
     Store(colors + i, v);
     if (mirror) Store(mirror + i, v);
-    delta += int32_t(b.rule.Counted(v)) - int32_t(b.rule.Counted(old));
+    delta += int32_t(paintCounts && a != 0) - int32_t(b.rule.Counted(old));
     // A vertex that faded before is listed already.
-    if (!b.rule.Fading(old)) NoteFading(i, std::bit_cast<Color32>(v));
+    if (paintFades && a != 0 && !b.rule.Fading(old)) {
+      const uint32_t blk = i >> kBlockShift;
+      if (!blockListed[blk]) {
+        fadeBlocks.push_back(blk);
+        blockListed[blk] = 1;
+      }
+    }
   }
   b.delta += delta;
 }
