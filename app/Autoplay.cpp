@@ -1,6 +1,8 @@
 #include "app/Autoplay.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "shell/AppController.h"
 #include "shell/LevelGroup.h"
 #include "shell/MetaDef.h"
+#include "shell/UnlockCondition.h"
 
 namespace {
 
@@ -25,24 +28,59 @@ T* FindInScene(Engine::Scene& scene) {
   return nullptr;
 }
 
+int32_t PriceOf(const UnlockCondition& condition) { return std::max(0, condition.GetIntValue()); }
+
 // The level the player would pick next in the gallery: the first open level not yet finished,
-// the groups in order and then the open daily levels. With everything finished, the first
-// open level is played again.
-const LevelDef* NextLevelToPlay(AppController& app, const MetaDef& meta) {
+// the groups in order and then the open daily levels. A group or level sold for gems is bought
+// on the way, as its locked panel would, once the gems suffice. When nothing else is left to
+// play and the gems earned cannot buy what is still for sale, the debug panel's Rich pays and
+// the output says so. With everything finished, the first open level is played again.
+const LevelDef* NextLevelToPlay(AppController& app, const MetaDef& meta, bool mayUseRich = true) {
   const LevelDef* firstOpen = nullptr;
+  std::function<bool()> buyLater;  // the first thing for sale that the gems cannot buy yet
+  std::string forSale;
+  int32_t forSalePrice = 0;
   auto consider = [&](const LevelDef& def) {
+    if (!app.IsLevelUnlocked(def) && def.condition.type == UnlockConditionType::CURRENCY) {
+      if (app.TryUnlockLevelWithCurrency(def)) {
+        std::printf("autoplay: bought level \"%s\" for %d gems\n", def.LevelId().c_str(), PriceOf(def.condition));
+      } else if (!buyLater) {
+        buyLater = [&app, &def] { return app.TryUnlockLevelWithCurrency(def); };
+        forSale = "level \"" + def.LevelId() + "\"";
+        forSalePrice = PriceOf(def.condition);
+      }
+    }
     if (!app.IsLevelUnlocked(def)) return false;
     if (!firstOpen) firstOpen = &def;
     return !app.WasLevelCompleted(def.LevelId());
   };
-  for (auto& group : meta.levelsGroups)
-    if (group && app.IsLevelGroupUnlocked(*group))
+  for (auto& group : meta.levelsGroups) {
+    if (!group) continue;
+    if (!app.IsLevelGroupUnlocked(*group) && group->condition.type == UnlockConditionType::CURRENCY) {
+      if (app.TryUnlockLevelGroupWithCurrency(*group)) {
+        std::printf("autoplay: bought group \"%s\" for %d gems\n", group->name.c_str(), PriceOf(group->condition));
+      } else if (!buyLater) {
+        const LevelGroup* g = group.get();
+        buyLater = [&app, g] { return app.TryUnlockLevelGroupWithCurrency(*g); };
+        forSale = "group \"" + group->name + "\"";
+        forSalePrice = PriceOf(group->condition);
+      }
+    }
+    if (app.IsLevelGroupUnlocked(*group))
       for (auto& def : group->levels)
         if (consider(def)) return &def;
+  }
   if (meta.dailyLevelGroup) {
     const int32_t maxIndex = app.GetMaxDailyLevelIndex();
     for (int32_t i = 0; i <= maxIndex && i < int32_t(meta.dailyLevelGroup->levels.size()); ++i)
       if (consider(meta.dailyLevelGroup->levels[size_t(i)])) return &meta.dailyLevelGroup->levels[size_t(i)];
+  }
+  if (buyLater && mayUseRich) {
+    std::printf("autoplay: the %lld gems earned cannot buy %s (%d gems): the debug panel's Rich adds gems\n",
+                (long long)app.GetCurrencies(), forSale.c_str(), forSalePrice);
+    app.Rich();
+    if (buyLater()) std::printf("autoplay: bought %s for %d gems\n", forSale.c_str(), forSalePrice);
+    return NextLevelToPlay(app, meta, false);
   }
   return firstOpen;
 }
