@@ -35,6 +35,8 @@ float PlankShade(int i, int j) {
 }
 
 Color32 FloorColor(float x, float z) {
+  // Far out (or from a pose that is not a number) the boards are too small to see.
+  if (!(std::abs(x) < 1e5f && std::abs(z) < 1e5f)) return Color32{176, 128, 82, 255};
   const float rug = std::sqrt(x * x + z * z);
   if (rug < 0.75f) {
     if (rug > 0.67f) return Color32{214, 196, 150, 255};  // fringe
