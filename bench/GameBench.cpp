@@ -274,8 +274,8 @@ struct CollisionScene {
   float radius = 0.07f, outRadius = 0.36f;
   int mask = Physics::AllLayers;
 
-  CollisionScene() {
-    g.Play(Resources::LoadTemplate(LargestLevel())->GetComponent<Level>());
+  explicit CollisionScene(Level* level) {
+    g.Play(level);
     Input::InjectPointerUp(HeadlessGame::Aim());
     g.scene->Frame(kFrame);
     const CoreDef& def = *g.core->coreDef;
@@ -302,8 +302,18 @@ std::unique_ptr<CollisionScene>& CollisionsSlot() {
   static std::unique_ptr<CollisionScene> c;
   return c;
 }
-CollisionScene& Collisions() {
-  if (!CollisionsSlot()) CollisionsSlot() = std::make_unique<CollisionScene>();
+int& CollisionsLevel() {
+  static int which = -1;
+  return which;
+}
+// 0: the largest bundled level; 1: the synthetic 1M-vertex level.
+CollisionScene& Collisions(int which = 0) {
+  if (!CollisionsSlot() || CollisionsLevel() != which) {
+    CollisionsSlot().reset();
+    CollisionsSlot() = std::make_unique<CollisionScene>(
+        which ? SyntheticLevel() : Resources::LoadTemplate(LargestLevel())->GetComponent<Level>());
+    CollisionsLevel() = which;
+  }
   return *CollisionsSlot();
 }
 void DropCollisions() { CollisionsSlot().reset(); }
@@ -311,7 +321,7 @@ void DropCollisions() { CollisionsSlot().reset(); }
 // One physics step of a flying ball that meets nothing yet: two spheres and a capsule.
 void LookAhead(benchmark::State& state) {
   QuietLog();
-  CollisionScene& c = Collisions();
+  CollisionScene& c = Collisions(int(state.range(0)));
   const float step = Time::fixedDeltaTime();
   size_t i = 0, hits = 0;
   for (auto _ : state) {
@@ -327,7 +337,7 @@ void LookAhead(benchmark::State& state) {
 
 // The burst: every collider within the splash radius, and each surface painted.
 void BurstQuery(benchmark::State& state) {
-  CollisionScene& c = Collisions();
+  CollisionScene& c = Collisions(int(state.range(0)));
   size_t i = 0, found = 0;
   for (auto _ : state) {
     found += Physics::OverlapSphere(c.onSurface[i], c.outRadius, Physics::AllLayers).size();
@@ -337,7 +347,7 @@ void BurstQuery(benchmark::State& state) {
 }
 
 void Burst(benchmark::State& state) {
-  CollisionScene& c = Collisions();
+  CollisionScene& c = Collisions(int(state.range(0)));
   const CoreDef& def = *c.g.core->coreDef;
   size_t i = 0;
   int64_t k = 0;
@@ -414,10 +424,15 @@ void Startup(benchmark::State& state) {
   }
 }
 
-BENCHMARK(LookAhead)->Name("Ball/LookAhead")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BurstQuery)->Name("Ball/BurstQuery")->Unit(benchmark::kMicrosecond);
-BENCHMARK(Burst)->Name("Ball/BurstAndPaint")->Unit(benchmark::kMicrosecond);
+// Argument 0: the largest bundled level; 1: the synthetic 1M-vertex level (one level at a
+// time: each switch builds its colliders again).
+BENCHMARK(LookAhead)->Name("Ball/LookAhead")->ArgName("level1M")->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BurstQuery)->Name("Ball/BurstQuery")->ArgName("level1M")->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Burst)->Name("Ball/BurstAndPaint")->ArgName("level1M")->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PoolBall)->Name("Pools/BallTakeAndRelease")->Unit(benchmark::kMicrosecond);
+BENCHMARK(LookAhead)->Name("Ball/LookAhead")->ArgName("level1M")->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BurstQuery)->Name("Ball/BurstQuery")->ArgName("level1M")->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Burst)->Name("Ball/BurstAndPaint")->ArgName("level1M")->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FrameLargest)->Name("Frame/LargestLevel")->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(FrameSynthetic)->Name("Frame/Synthetic1M")->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(SaveRecord)->Name("Save/Record1000Levels")->Unit(benchmark::kMillisecond);
