@@ -106,6 +106,7 @@ TEST(VersionRecord, TheBuildWritesItFromTheProjectVersionAndTheRevision) {
 }  // namespace
 
 #include "engine/platform/Application.h"
+#include "engine/render/Png.h"
 #include "shell/SavedData.h"
 #include "shell/SavedDataTU.h"
 #include "toolkit/data/PersitantDataUtils.h"
@@ -119,7 +120,11 @@ std::string RunGameWithLog(const std::string& args, int& code) {
   return out;
 }
 
-TEST(GameBinary, AutoplayTwiceOnOneDataDirStartsInTheFirstLevelThenAtTheGallery) {
+// Two runs on one data directory: a new player starts in the first level, a returning one at
+// the gallery. Between levels the autoplay goes through the screens by taps: the finish
+// screen's snapshot and Continue, the rating popup once its rule asks, the gallery's reward,
+// the next tile.
+TEST(GameBinary, AutoplayAcrossRunsGoesThroughTheFinishScreenAndTheGallery) {
   auto dir = std::filesystem::temp_directory_path() / ("vermelo-twice-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   auto record = [&] {
@@ -140,8 +145,10 @@ TEST(GameBinary, AutoplayTwiceOnOneDataDirStartsInTheFirstLevelThenAtTheGallery)
   auto first = record();
   EXPECT_TRUE(completed(*first, "House"));
   EXPECT_EQ(first->inventory.GetCount(SavedDataTUType::CURRENCY), 10);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "snapshots" / "House.png")) << out;
+  EXPECT_EQ(out.find("rating popup"), std::string::npos) << "asked only from three completed levels";
 
-  out = RunGameWithLog("--headless --autoplay 1 --seed 5 --data-dir " + dir.string(), code);
+  out = RunGameWithLog("--headless --autoplay 2 --seed 5 --data-dir " + dir.string(), code);
   EXPECT_EQ(code, 0) << out;
   EXPECT_NE(out.find("Start-up: returning player, showing the gallery"), std::string::npos) << out;
   EXPECT_EQ(out.find("Start-up: new player"), std::string::npos) << out;
@@ -149,7 +156,16 @@ TEST(GameBinary, AutoplayTwiceOnOneDataDirStartsInTheFirstLevelThenAtTheGallery)
   auto second = record();
   EXPECT_TRUE(completed(*second, "House"));
   EXPECT_TRUE(completed(*second, "Tree"));
-  EXPECT_EQ(second->inventory.GetCount(SavedDataTUType::CURRENCY), 20);
+  EXPECT_TRUE(completed(*second, "Snowman"));
+  EXPECT_EQ(second->inventory.GetCount(SavedDataTUType::CURRENCY), 30);
+  EXPECT_EQ(second->rateAskedLevel, 3);
+  EXPECT_NE(out.find("autoplay: the rating popup showed and was declined"), std::string::npos) << out;
+  for (const char* level : {"House", "Tree", "Snowman"}) {
+    Engine::Image shot;
+    std::string error;
+    EXPECT_TRUE(Engine::Png::Load((dir / "snapshots" / (std::string(level) + ".png")).string(), shot, error))
+        << level << ": " << error;
+  }
   std::filesystem::remove_all(dir);
 }
 
