@@ -105,7 +105,14 @@ void UIMainMenu::OnDailyScheduleChanged() {
 
 bool UIMainMenu::ShouldRecreateLevelsList() {
   if (slots.empty()) return true;
-  return bool(dailyArtButton) != ShouldShowDailyArtButton();
+  if (bool(dailyArtButton) != ShouldShowDailyArtButton()) return true;
+  // A group opened by the completed-level count raises no list event: its locked panel would
+  // stand in for levels the player can already play.
+  AppController* app = appController.get();
+  for (auto& slot : slots)
+    if (auto* panel = slot ? slot->GetComponent<UILockedLevelGroup>() : nullptr)
+      if (app && panel->levelGroup && app->IsLevelGroupUnlocked(*panel->levelGroup)) return true;
+  return false;
 }
 
 bool UIMainMenu::ShouldShowDailyArtButton() {

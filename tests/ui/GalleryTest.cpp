@@ -93,6 +93,7 @@ TEST_F(GalleryTest, NumbersRunThroughOpenGroupsIntoTheDailyGroupWhichShowsOnlyIt
   // Two completed levels open B: the next rebuild numbers its levels and shifts those after.
   g.app->LevelComplete(g.meta->levelsGroups[0]->levels[0].LevelId());
   g.app->LevelComplete(g.meta->levelsGroups[0]->levels[1].LevelId());
+  EXPECT_TRUE(g.menu->ShouldRecreateLevelsList()) << "no event tells of a group opened by the count: the next show rebuilds";
   g.app->onLevelListUpdated.Invoke();
   EXPECT_EQ(g.Slots().size(), 9u);
   EXPECT_TRUE(g.Slots()[5]->IsLevel(g.meta->levelsGroups[2]->levels[0].template_.Get()));
