@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/assets/Resources.h"
 #include "shell/LevelGroup.h"
@@ -96,7 +101,9 @@ TEST_F(BundledLocales, EveryLocaleHasExactlyTheEnglishKeysAndFormats) {
       std::string formatted;
       EXPECT_TRUE(CompositeFormat::TryFormat(*text, args, formatted)) << name << " " << keys[i];
       // A text still in English is a translation not done yet.
-      if (locale != english && HasLetter(source)) {
+      // Some words are the same in the other language ("Vibration" in German, "AR").
+      static const std::set<std::string> kSameWord = {"German settings_vibration", "German ingame_ar"};
+      if (locale != english && HasLetter(source) && !kSameWord.count(std::string(name) + " " + keys[i])) {
         EXPECT_NE(*text, source) << name << " " << keys[i] << " is not translated";
       }
     }
@@ -115,6 +122,32 @@ TEST_F(BundledLocales, TheCatalogueNamesOnlyKnownKeys) {
     for (const auto& reminder : *reminders)
       if (reminder) used.insert(used.end(), {reminder->titleKey, reminder->bodyKey});
   ASSERT_FALSE(used.empty());
+  for (const std::string& key : used) EXPECT_TRUE(english->keys.ContainsKey(key)) << "no text for " << key;
+}
+
+// Every text key that the screens and templates name in their data, as a label's key
+// ("key") or a format's ("strFormat"): a missing one shows as "#key#" on screen.
+TEST_F(BundledLocales, TheScreensNameOnlyKnownKeys) {
+  std::vector<std::string> used;
+  std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
+    if (j.is_object()) {
+      for (auto it = j.begin(); it != j.end(); ++it) {
+        if ((it.key() == "key" || it.key() == "strFormat") && it->is_string() && !it->get<std::string>().empty())
+          used.push_back(it->get<std::string>());
+        walk(*it);
+      }
+    } else if (j.is_array()) {
+      for (const auto& x : j) walk(x);
+    }
+  };
+  const std::filesystem::path root(VERMELO_ASSETS_DIR);
+  for (const char* dir : {"scenes", "templates"})
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / dir))
+      if (entry.path().extension() == ".json") {
+        std::ifstream in(entry.path());
+        walk(nlohmann::json::parse(in, nullptr, false));
+      }
+  ASSERT_GT(used.size(), 20u) << "the screens' labels were not found";
   for (const std::string& key : used) EXPECT_TRUE(english->keys.ContainsKey(key)) << "no text for " << key;
 }
 
