@@ -206,6 +206,7 @@ struct HeadlessGame {
 // Per-frame split, kept per repetition for the summary (medians).
 struct Split {
   double input = 0, fixed = 0, fades = 0, update = 0, total = 0, throwsPerFrame = 0;
+  double medianFrame = 0, worstFrame = 0;  // one frame, not the mean
 };
 std::map<std::string, std::vector<Split>>& Splits() {
   static std::map<std::string, std::vector<Split>> s;
@@ -229,6 +230,8 @@ void Frames(benchmark::State& state, Level* levelTemplate, const std::string& na
   int64_t throwsBefore = g.throws, frames = 0, restarts = 0;
   size_t vertices = 0;
   for (Paintable* p : g.probe->surfaces) vertices += size_t(p->TotalVertexCount);
+  std::vector<double> each;
+  each.reserve(1 << 16);
   for (auto _ : state) {
     if (!g.Playing()) {
       state.PauseTiming();
@@ -244,11 +247,19 @@ void Frames(benchmark::State& state, Level* levelTemplate, const std::string& na
     sum.fades += g.probe->fadeNs;
     sum.update += t1 - g.probe->updateStart - g.probe->fadeNs;
     sum.total += t1 - t0;
+    if (each.size() < each.capacity()) each.push_back(t1 - t0);
     ++frames;
   }
   const double f = double(std::max<int64_t>(frames, 1));
   Split avg{sum.input / f, sum.fixed / f, sum.fades / f, sum.update / f, sum.total / f,
             double(g.throws - throwsBefore) / f};
+  if (!each.empty()) {
+    std::sort(each.begin(), each.end());
+    avg.medianFrame = each[each.size() / 2];
+    avg.worstFrame = each.back();
+  }
+  state.counters["median_ms"] = avg.medianFrame / 1e6;
+  state.counters["worst_ms"] = avg.worstFrame / 1e6;
   Splits()[name].push_back(avg);
   state.counters["input_us"] = avg.input / 1e3;
   state.counters["fixed_us"] = avg.fixed / 1e3;
@@ -449,8 +460,10 @@ const bool kSummary = Bench::AddSummary([] {
   for (const char* name : {"Frame/LargestLevel", "Frame/Synthetic1M"}) {
     const auto& runs = Splits()[name];
     if (runs.empty()) continue;
-    std::vector<double> in, fx, fd, up, total, throws;
+    std::vector<double> in, fx, fd, up, total, throws, median, worst;
     for (const Split& s : runs) {
+      median.push_back(s.medianFrame);
+      worst.push_back(s.worstFrame);
       in.push_back(s.input);
       fx.push_back(s.fixed);
       fd.push_back(s.fades);
@@ -459,9 +472,13 @@ const bool kSummary = Bench::AddSummary([] {
       throws.push_back(s.throwsPerFrame);
     }
     const bool large = std::string(name) == "Frame/LargestLevel";
-    std::printf("  %-58s %8.1f%%   target %s\n", (std::string(name) + ": CPU per frame / 16.7 ms").c_str(),
-                100 * Median(total) / kBudgetNs, large ? "< 25%" : "< 50%");
-    std::printf("    per frame: input %.3f ms, fixed steps (physics queries, balls, splashes) %.3f ms, "
+    std::printf("  %-58s %8.1f%%   target %s\n", (std::string(name) + ": median frame's CPU / 16.7 ms").c_str(),
+                100 * Median(median) / kBudgetNs, large ? "< 25%" : "< 50%");
+    std::printf("  %-58s %8.1f%%\n", (std::string(name) + ": mean frame's CPU / 16.7 ms").c_str(),
+                100 * Median(total) / kBudgetNs);
+    std::printf("  %-58s %8.1f%%\n", (std::string(name) + ": worst frame's CPU / 16.7 ms").c_str(),
+                100 * Median(worst) / kBudgetNs);
+    std::printf("    mean per frame: input %.3f ms, fixed steps (physics queries, balls, splashes) %.3f ms, "
                 "fades %.3f ms, update (UI, rotation, effects) %.3f ms",
                 Median(in) / 1e6, Median(fx) / 1e6, Median(fd) / 1e6, Median(up) / 1e6);
     // Pool work sits inside the fixed steps: one take and one give-back per ball.
