@@ -374,7 +374,8 @@ void Paintable::Upload(bool mirrored) {
   // The mesh already holds every change when they were mirrored into it as they were made.
   if (!mirrored) m->colors32 = vertColors.items;
   m->MarkColorsDirty();
-  uploadedTo = m;
+  // A mirrored upload went to the same mesh: keep the reference (its copy costs two atomics).
+  if (!mirrored) uploadedTo = m;
   uploadedVersion = m->ColorVersion();
   uploadedData = m->colors32.data();
   meshHoldsUpload = true;
