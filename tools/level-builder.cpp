@@ -42,7 +42,7 @@ struct Decor {
 struct Model {
   std::string name;
   std::vector<Part> parts;
-  Vector3 endRotation{0, 180, 0};
+  Vector3 endRotation{0, 0, 0};  // the models face the camera (-z): the end spin comes back to the front
   std::vector<Decor> decor{};
 };
 
