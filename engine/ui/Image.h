@@ -1,6 +1,8 @@
 #pragma once
 // A picture or a plain colour filling the element's rectangle. Filled images show only
-// fillAmount of it, from one edge, which is how gauges are drawn.
+// fillAmount of it, from one edge, which is how gauges are drawn. Sliced images keep the
+// picture's border (rounded corners, rims) at its own size and stretch only the middle, so
+// one small picture serves panels and buttons of every size.
 #include <string>
 
 #include "engine/ui/Graphic.h"
@@ -9,7 +11,7 @@ namespace Engine::UI {
 
 class Image : public Graphic {
 public:
-  enum class Type { Simple, Filled };
+  enum class Type { Simple, Filled, Sliced };
   enum class FillMethod { Horizontal, Vertical };
 
   std::string sprite;  // texture resource name; empty draws the plain colour
@@ -17,6 +19,10 @@ public:
   FillMethod fillMethod = FillMethod::Horizontal;
   int fillOrigin = 0;  // 0 fills from the left (bottom), 1 from the right (top)
   float fillAmount = 1;
+  // Sliced: width of the picture's fixed edge in texture pixels, and canvas pixels drawn per
+  // texture pixel there. A rectangle too small for both edges shrinks them to fit.
+  float sliceBorder = 0;
+  float borderScale = 1;
 
   void Fields(Archive& ar) override;
 
