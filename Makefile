@@ -50,10 +50,12 @@ asan-test: deps
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && export ASAN_OPTIONS=detect_leaks=1 && $(CTEST_AND_REPORT)
 
-# Speed is measured here, never in tests: the paint kernels against the plain algorithm.
+# Speed is measured here, never in tests: the paint kernels against the plain algorithm, the
+# ball queries, whole frames, saving and start-up. Medians of repeated runs by default.
+BENCH_ARGS ?= --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target vermelo_bench
-	@./$(BUILD_DIR)/vermelo_bench
+	@./$(BUILD_DIR)/vermelo_bench $(BENCH_ARGS)
 
 # Each fuzz target for FUZZ_SECONDS on its corpus (clang, libFuzzer, ASan + UBSan).
 FUZZ_SECONDS ?= 30
