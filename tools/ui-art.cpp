@@ -271,6 +271,17 @@ Picture Check() {
   return pic;
 }
 
+// A finished tile's mark: a white check on a green disc with a white rim.
+Picture Done() {
+  Picture pic(96, 96);
+  pic.Glow([](P p) { return std::sqrt((p.x - 48) * (p.x - 48) + (p.y - 51) * (p.y - 51)) - 40; }, 6,
+           Grey(0, 0.25f));
+  pic.Fill(Disc(48, 48, 42), Grey(1));
+  pic.Fill(Disc(48, 48, 35), Hex(0x2ECC71));
+  pic.Fill(Stroke({{30, 49}, {42, 61}, {66, 36}}, 6.5f), Grey(1));
+  return pic;
+}
+
 // "New" markers: a red disc with a white rim.
 Picture Badge() {
   Picture pic(96, 96);
@@ -298,7 +309,7 @@ const Entry kPictures[] = {
     {"Panel", Panel},   {"Button", Button}, {"Rounded", Rounded},   {"Circle", Circle}, {"Gem", Gem},
     {"Cog", Cog},       {"Padlock", Padlock}, {"Cross", Cross},     {"BackArrow", BackArrow},
     {"UpArrow", UpArrow}, {"ArCube", ArCube}, {"Star", Star},       {"Check", Check},
-    {"Badge", Badge},   {"Shadow", Shadow},
+    {"Done", Done},     {"Badge", Badge},   {"Shadow", Shadow},
 };
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST(UiArt, RedrawingAPictureGivesTheCommittedBytes) {
 
 TEST(UiArt, CommittedPicturesExistAndHaveVisibleBodies) {
   for (const char* name : {"Panel", "Button", "Rounded", "Circle", "Gem", "Cog", "Padlock", "Cross",
-                           "BackArrow", "UpArrow", "ArCube", "Star", "Check", "Badge", "Shadow"}) {
+                           "BackArrow", "UpArrow", "ArCube", "Star", "Check", "Done", "Badge", "Shadow"}) {
     Engine::Image img;
     std::string error;
     ASSERT_TRUE(Engine::Png::Load((kCommitted / (std::string(name) + ".png")).string(), img, error)) << error;
