@@ -1,6 +1,6 @@
 // Painting and throwing allocate nothing once warm: a phone game that allocates per splash or
 // per frame stutters when the allocator takes its time. This binary counts every allocation
-// through a replaced global operator new.
+// through a replaced global operator new (under the address sanitizer, through its hook).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +13,17 @@ namespace {
 std::atomic<long> gAllocations{0};
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer owns operator new; it counts through its allocation hook instead (every
+// malloc, which is stricter still).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                        void (*)(const volatile void*));
+namespace {
+void CountAllocation(const volatile void*, size_t) { gAllocations.fetch_add(1, std::memory_order_relaxed); }
+void IgnoreFree(const volatile void*) {}
+[[maybe_unused]] const int kHooksInstalled = __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree);
+}  // namespace
+#else
 // Deliberately malloc and free underneath: the compiler's new/delete pairing check does not
 // know that.
 #pragma GCC diagnostic push
@@ -28,6 +39,7 @@ void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
+#endif
 
 using namespace Engine;
 
