@@ -186,7 +186,6 @@ Picture Gem() {
   Picture pic(128, 128);
   const P tl{30, 40}, tr{98, 40}, l{10, 56}, r{118, 56}, bottom{64, 120}, t1{50, 40}, t2{78, 40};
   const P ctl{34, 18}, ctr{94, 18};
-  pic.Glow([](P p) { return BoxDist(p, 64, 122, 40, 2, 2); }, 6, Grey(0, 0.18f));
   pic.Fill(Poly({ctl, ctr, r, bottom, l}), Hex(0x0288D1));                 // outline body
   pic.Fill(Poly({ctl, ctr, tr, tl}), Hex(0x81D4FA));                       // table
   pic.Fill(Poly({ctl, tl, l}), Hex(0x4FC3F7));                              // left crown
