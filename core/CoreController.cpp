@@ -228,7 +228,7 @@ void CoreController::ThrowBall(const Vector3& dir) {
   if (throwOrigin) ball->transform()->SetPosition(throwOrigin->position());
   ball->Setup(coreDef, prevBall.get());
   ball->gameObject()->SetActive(true);
-  ball->onExploded.AddListener(this, &CoreController::OnBallExploded);
+  ball->SetThrower(this, [](Component* self) { static_cast<CoreController*>(self)->OnBallExploded(); });
   float len = glm::length(dir);
   Vector3 force = len > 0 ? dir / len * coreDef->throwSpeed : Vector3(0);
   ball->Throw(force);

@@ -99,10 +99,40 @@ void PaintBall::Explode(const Vector3& position) {
     if (auto* fx = explosionFx->PlayInstance(transform(), transform()->parent()))
       if (fx->particles) fx->particles->main.startColor = Color;
   }
+  AnnounceBurst();
+}
+
+void PaintBall::SetThrower(Component* owner, void (*onBurst)(Component*)) {
+  thrower = owner;
+  throwerBurst = onBurst;
+}
+
+void PaintBall::AnnounceBurst() {
+  // Data-set calls first, then the thrower, then code listeners: the order they ran in when
+  // the thrower was the first listener added to the event.
+  auto callThrower = [this] {
+    Component* owner = thrower.get();
+    if (owner && !owner->IsDestroyed() && throwerBurst) throwerBurst(owner);
+  };
+  if (onExploded.persistentCalls.empty()) {
+    callThrower();
+    onExploded.Invoke();
+    return;
+  }
+  struct Restore {
+    Event<>& event;
+    std::vector<PersistentCall> calls;
+    ~Restore() { event.persistentCalls = std::move(calls); }
+  } held{onExploded, std::move(onExploded.persistentCalls)};
+  onExploded.persistentCalls.clear();
+  for (auto& call : held.calls) InvokePersistentCall(call);
+  callThrower();
   onExploded.Invoke();
 }
 
 void PaintBall::OnRelease() {
+  thrower.Reset();
+  throwerBurst = nullptr;
   onExploded.RemoveAllListeners();
   if (body) body->isKinematic = true;
 }

@@ -40,6 +40,10 @@ public:
   bool CheckCollision(const std::vector<Engine::Collider*>& collisions, const Engine::Vector3& explosionPoint);
   void Explode(const Engine::Vector3& position);
 
+  // The thrower hears of the burst through this rather than through a listener added to
+  // onExploded on every throw, which allocates. Cleared when the ball goes back to its pool.
+  void SetThrower(Engine::Component* owner, void (*onBurst)(Engine::Component*));
+
   void OnRelease() override;
   void OnReset() override {}
 
@@ -49,4 +53,8 @@ protected:
 
 private:
   void Face(const Engine::Vector3& direction);
+  void AnnounceBurst();
+
+  Engine::Ref<Engine::Component> thrower;
+  void (*throwerBurst)(Engine::Component*) = nullptr;
 };

@@ -154,19 +154,38 @@ void Scene::SendDisable(Component* c) {
 
 void Scene::Activate(GameObject* root) {
   if (!lifecycle || !root->activeInHierarchy()) return;
-  std::vector<GameObject*> order;
+  // The lists are kept between calls so that switching on a pooled copy allocates nothing.
+  // An Awake or OnEnable may switch on other objects: each call works on its own stretch at
+  // the end of the lists and cuts it off after.
+  struct Trim {
+    std::vector<GameObject*>& order;
+    std::vector<std::shared_ptr<Component>>& comps;
+    size_t orderSize, compsSize;
+    ~Trim() {
+      order.resize(orderSize);
+      comps.resize(compsSize);
+    }
+  } trim{activateOrder, activateComps, activateOrder.size(), activateComps.size()};
+  const size_t begin = activateOrder.size();
   root->VisitHierarchy(false, [&](const GameObject* go) {
-    order.push_back(const_cast<GameObject*>(go));
+    activateOrder.push_back(const_cast<GameObject*>(go));
     return true;
   });
+  const size_t end = activateOrder.size();
   // Parents wake before children; an Awake that switches its object off stops the rest.
-  for (GameObject* go : order) {
-    auto comps = go->components;
-    for (auto& c : comps) {
+  for (size_t i = begin; i < end; ++i) {
+    GameObject* go = activateOrder[i];
+    // Held for the walk: a component added or removed by one of these calls does not move it.
+    const size_t compsBegin = activateComps.size();
+    activateComps.insert(activateComps.end(), go->components.begin(), go->components.end());
+    const size_t compsEnd = activateComps.size();
+    for (size_t j = compsBegin; j < compsEnd; ++j) {
+      Component* c = activateComps[j].get();
       if (!go->activeInHierarchy() || c->IsDestroyed()) break;
-      SendAwake(c.get());
-      if (c->enabledFlag && go->activeInHierarchy()) SendEnable(c.get());
+      SendAwake(c);
+      if (c->enabledFlag && go->activeInHierarchy()) SendEnable(c);
     }
+    activateComps.resize(compsBegin);
   }
 }
 

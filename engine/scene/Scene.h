@@ -102,6 +102,9 @@ private:
   int loading = 0;  // while > 0, new components wait for Activate
   Scene* previousCurrent = nullptr;
   RoutineEntry* runningEntry = nullptr;
+  // Activate's working lists, kept so that it does not allocate once warm.
+  std::vector<GameObject*> activateOrder;
+  std::vector<std::shared_ptr<Component>> activateComps;
 
 public:
   // While a loader fills fields, components must not wake up yet.

@@ -92,12 +92,9 @@ struct WarmGame : ::testing::Test {
 };
 
 // A ball taken from a warm pool, set up, launched and, once it bursts, given back: the pool
-// reuses its copies and nothing on the way should allocate. It does today, about ten times a
-// throw, all in the pool and scene layers: the used-copies map inserts a node
-// (PoolsManager::GetObjectFromTemplate), PooledObject::Use and PoolsManager::Counterpart
-// collect components into new vectors, and Scene::Activate gathers the activated objects
-// into a new list. Enable this test once those reuse their storage.
-TEST_F(WarmGame, DISABLED_ThrowsFromAWarmPoolAllocateNothing) {
+// reuses its copies, and the take, the listeners' reset, the component lookup, the switch-on
+// and the thrower's hook-up all reuse storage kept from earlier throws.
+TEST_F(WarmGame, ThrowsFromAWarmPoolAllocateNothing) {
   const Vector3 dir = glm::normalize(Vector3(0, 0, 1));
   for (int i = 0; i < 10; ++i) {  // warm the pool with enough balls
     w.core->InputDown(dir);

@@ -10,14 +10,35 @@
 
 namespace Kesto::Toolkit::Pooling {
 
+namespace {
+// One list shared by every pooled object and kept between calls, so handing out and taking
+// back a warm copy allocates nothing. A listener may hand out or release another copy while
+// we go through ours: each call works on its own stretch at the end and cuts it off after.
+std::vector<std::pair<Engine::Ref<Engine::Component>, PooledObjectListener*>>& ListenerScratch() {
+  static std::vector<std::pair<Engine::Ref<Engine::Component>, PooledObjectListener*>> scratch;
+  return scratch;
+}
+}  // namespace
+
 template <class F>
 void PooledObject::NotifyListeners(F&& call) {
   // A listener may release or destroy others while we go through them: hold them weakly.
-  std::vector<std::pair<Engine::Ref<Engine::Component>, PooledObjectListener*>> listeners;
-  for (PooledObjectListener* l : gameObject()->GetComponentsInChildren<PooledObjectListener>(false))
-    listeners.emplace_back(dynamic_cast<Engine::Component*>(l), l);
-  for (auto& [component, listener] : listeners)
-    if (component) call(listener);
+  auto& listeners = ListenerScratch();
+  const size_t begin = listeners.size();
+  struct Trim {
+    std::vector<std::pair<Engine::Ref<Engine::Component>, PooledObjectListener*>>& list;
+    size_t size;
+    ~Trim() { list.resize(size); }
+  } trim{listeners, begin};
+  // The default child search, walked in place.
+  gameObject()->VisitHierarchy(false, [&](const Engine::GameObject* go) {
+    for (auto& c : go->Components())
+      if (auto* l = dynamic_cast<PooledObjectListener*>(c.get())) listeners.emplace_back(c.get(), l);
+    return true;
+  });
+  const size_t end = listeners.size();
+  for (size_t i = begin; i < end; ++i)
+    if (listeners[i].first) call(listeners[i].second);
 }
 
 void PooledObject::Use() {

@@ -1,5 +1,7 @@
 #include "toolkit/pooling/PoolsManager.h"
 
+#include <algorithm>
+
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Transform.h"
 
@@ -75,9 +77,28 @@ PooledObject* PoolsManager::InstantiateObjectForPool(Pool& pool, PooledObject* t
   if (!copy) return nullptr;
   copy->AddToPool(pool.id);
   go->name = source->name + "_" + std::to_string(pool.totalObjectsCount);
-  pool.usedObjets[copy->GetInstanceID()] = copy;
   pool.totalObjectsCount++;
+  // Room for every copy at once, so later takes from the free list never grow the vector.
+  if (pool.usedObjets.capacity() < size_t(pool.totalObjectsCount))
+    pool.usedObjets.reserve(std::max(size_t(pool.totalObjectsCount), 2 * pool.usedObjets.capacity()));
+  MarkUsed(pool, copy);
   return copy;
+}
+
+void PoolsManager::MarkUsed(Pool& pool, PooledObject* copy) {
+  const int32_t id = copy->GetInstanceID();
+  auto it = std::lower_bound(pool.usedObjets.begin(), pool.usedObjets.end(), id,
+                             [](const auto& entry, int32_t key) { return entry.first < key; });
+  if (it != pool.usedObjets.end() && it->first == id)
+    it->second = copy;
+  else
+    pool.usedObjets.emplace(it, id, copy);
+}
+
+void PoolsManager::MarkFree(Pool& pool, int32_t instanceId) {
+  auto it = std::lower_bound(pool.usedObjets.begin(), pool.usedObjets.end(), instanceId,
+                             [](const auto& entry, int32_t key) { return entry.first < key; });
+  if (it != pool.usedObjets.end() && it->first == instanceId) pool.usedObjets.erase(it);
 }
 
 PooledObject* PoolsManager::GetObjectFromTemplate(PooledObject* template_, Transform* parent,
@@ -93,7 +114,7 @@ PooledObject* PoolsManager::GetObjectFromTemplate(PooledObject* template_, Trans
   if (!pool.freeObjects.empty()) {
     copy = pool.freeObjects.front().get();
     pool.freeObjects.pop_front();
-    pool.usedObjets[copy->GetInstanceID()] = copy;
+    MarkUsed(pool, copy);
     copy->transform()->SetParent(parent, false);
   } else {
     copy = InstantiateObjectForPool(pool, template_, parent, startActive);
@@ -116,7 +137,7 @@ void PoolsManager::ReleaseObject(PooledObject* pooledObject) {
     Engine::Log::Warning("Releasing used object but no pool found", pooledObject->gameObject());
     return;
   }
-  pool->usedObjets.erase(pooledObject->GetInstanceID());
+  MarkFree(*pool, pooledObject->GetInstanceID());
   pool->freeObjects.emplace_back(pooledObject);
   pooledObject->gameObject()->SetActive(false);
   pooledObject->transform()->SetParent(poolsContainer.get(), false);

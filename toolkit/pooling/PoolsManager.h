@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <utility>
 #include <type_traits>
 #include <vector>
 
@@ -48,8 +49,9 @@ private:
     Engine::Ref<PooledObject> template_;
     // Taken from the front, appended at the back: the copy released longest ago goes first.
     std::deque<Engine::Ref<PooledObject>> freeObjects;
-    // Keyed by the copy's instance id, so a copy destroyed behind our back is still found.
-    std::map<int32_t, Engine::Ref<PooledObject>> usedObjets;
+    // Sorted by the copy's instance id, so a copy destroyed behind our back is still found.
+    // A sorted vector with room for every copy, not a map: taking a copy must not allocate.
+    std::vector<std::pair<int32_t, Engine::Ref<PooledObject>>> usedObjets;
     int32_t totalObjectsCount = 0;
   };
 
@@ -90,6 +92,8 @@ protected:
   void OnDestroy() override;
 
 private:
+  static void MarkUsed(Pool& pool, PooledObject* copy);
+  static void MarkFree(Pool& pool, int32_t instanceId);
   static Engine::Routine DelayReleaseRoutine(Engine::Ref<Engine::GameObject> go, float delay);
   template <class T>
   static T* Counterpart(T* original, Engine::GameObject* copy);
@@ -105,10 +109,22 @@ T* PoolsManager::Counterpart(T* original, Engine::GameObject* copy) {
     (void)original;
     return copy;
   } else {
-    auto mine = original->gameObject()->template GetComponents<T>();
-    auto theirs = copy->GetComponents<T>();
-    for (size_t i = 0; i < mine.size() && i < theirs.size(); ++i)
-      if (mine[i] == original) return theirs[i];
+    // Counted in place rather than through GetComponents: a take from a warm pool must not
+    // allocate.
+    size_t k = 0;
+    bool found = false;
+    for (auto& c : original->gameObject()->Components()) {
+      T* t = dynamic_cast<T*>(c.get());
+      if (!t) continue;
+      if (t == original) {
+        found = true;
+        break;
+      }
+      ++k;
+    }
+    if (found)
+      for (auto& c : copy->Components())
+        if (T* t = dynamic_cast<T*>(c.get()); t && k-- == 0) return t;
     return copy->GetComponent<T>();
   }
 }
