@@ -39,11 +39,24 @@ struct Decor {
   float moverDuration = 2;
 };
 
+// A colour pickup: a small trigger orb sliding above the model. It sits high enough that no
+// throw at the model's paint crosses it, whichever way the model is turned: taking it is the
+// player's choice (the balls after it leave the group's colour until a colour slot is tapped).
+struct ColorOrb {
+  std::string name;
+  Vector3 position;
+  Vector3 moverDelta{0, 0, 0};
+  float moverDuration = 2;
+  bool rainbow = false;
+  float colorChangeDelay = 1;
+};
+
 struct Model {
   std::string name;
   std::vector<Part> parts;
   Vector3 endRotation{0, 0, 0};  // the models face the camera (-z): the end spin comes back to the front
   std::vector<Decor> decor{};
+  std::vector<ColorOrb> orbs{};
 };
 
 std::shared_ptr<Mesh> Moved(std::shared_ptr<Mesh> m, const Vector3& at, const Vector3& scale = {1, 1, 1},
@@ -578,6 +591,7 @@ std::vector<Model> Models() {
                        {}, {}, "#AAB7B8"});
     m.parts.push_back({"Rim", Revolve(Dense({{0.92f, 0.5f}, {0.95f, 0.54f}, {0.9f, 0.58f}}, 2), 64), {}, {}, "#8E44AD"});
     m.parts.push_back({"Dome", Revolve(Arc(0, 0.69f, 0.4f, 0, 90, 12), 48), {}, {}, "#AED6F1"});
+    m.orbs.push_back({"Pickup", {0, 1.65f, 0}, {0.5f, 0, 0}, 2.5f, false, 1.2f});
     add(std::move(m));
   }
   {
@@ -601,6 +615,7 @@ std::vector<Model> Models() {
           dots.push_back(Ellipsoid({0.06f, 0.06f, 0.02f}, 6, 12, at, {0, yaw, 0}));
         }
     m.parts.push_back({"Dots", Merge(dots), {}, {}, "#FDFEFE"});
+    m.orbs.push_back({"Pickup", {0, 1.4f, 0}, {0.4f, 0, 0}, 2, false, 1.5f});
     add(std::move(m));
   }
   {
@@ -646,6 +661,7 @@ std::vector<Model> Models() {
                        Merge({onFront({0.08f, 0.07f, 0.04f}, -0.2f, 0.5f, 0.62f), onFront({0.08f, 0.07f, 0.04f}, 0.2f, 0.5f, 0.62f),
                               onFront({0.22f, 0.06f, 0.04f}, 0, 0.3f, 0.62f)}),
                        {}, {}, "#17202A"});
+    m.orbs.push_back({"RainbowPickup", {0, 1.5f, 0}, {0.4f, 0, 0}, 3, true, 0.4f});
     add(std::move(m));
   }
   {
@@ -698,6 +714,26 @@ Json TemplateJson(const Model& m) {
                         {"components", Json::array({{{"type", "MeshFilter"}, {"id", id + 1}, {"mesh", "meshes/" + m.name + "_" + d.name}},
                                                     {{"type", "MeshRenderer"}, {"id", id + 2}, {"materials", Json::array({"materials/Paint"})}},
                                                     mover})}});
+    id += 10;
+  }
+  // The orb shows the ball's own mesh, scaled: the trigger's unit-ball radius scales with it.
+  constexpr float kOrbScale = 0.26f;
+  for (auto& o : m.orbs) {
+    Json components = Json::array(
+        {{{"type", "MeshFilter"}, {"id", id + 1}, {"mesh", "meshes/Ball"}},
+         {{"type", "MeshRenderer"}, {"id", id + 2}, {"materials", Json::array({"materials/Paint"})}},
+         {{"type", "SphereCollider"}, {"id", id + 3}, {"isTrigger", true}, {"radius", 0.5}},
+         {{"type", "NewColorPickup"}, {"id", id + 4}, {"visual", id + 2}, {"rainbow", o.rainbow},
+          {"colorChangeDelay", o.colorChangeDelay}}});
+    if (o.moverDelta != Vector3(0, 0, 0))
+      components.push_back({{"type", "Mover"}, {"id", id + 5},
+                            {"delta", Json::array({o.moverDelta.x, o.moverDelta.y, o.moverDelta.z})},
+                            {"pingPongDuration", o.moverDuration}});
+    children.push_back({{"name", o.name},
+                        {"id", id},
+                        {"transform", {{"position", Json::array({o.position.x, o.position.y, o.position.z})},
+                                       {"scale", Json::array({kOrbScale, kOrbScale, kOrbScale})}}},
+                        {"components", components}});
     id += 10;
   }
   Json level = {{"type", "Level"}, {"id", 2}, {"thumbnail", "thumbnails/" + m.name},
