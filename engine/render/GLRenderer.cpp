@@ -73,21 +73,31 @@ void main() {
 }
 )";
 
+// Particles are round drops: each quad carries its corner in -1..1 and the fragment keeps the
+// disc, its rim softened over the outer few percent.
 const char* kParticleVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aCorner;
 uniform mat4 uViewProj;
 out vec4 vColor;
+out vec2 vCorner;
 void main() {
   vColor = aColor;
+  vCorner = aCorner;
   gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
 
 const char* kParticleFragment = R"(
 in vec4 vColor;
+in vec2 vCorner;
 layout(location = 0) out vec4 fragColor;
-void main() { fragColor = vColor; }
+void main() {
+  float cover = 1.0 - smoothstep(0.9, 1.0, length(vCorner));
+  if (cover <= 0.0) discard;
+  fragColor = vec4(vColor.rgb, vColor.a * cover);
+}
 )";
 
 // Interface triangles in canvas pixels, scaled to screen pixels; the texel multiplies the vertex
@@ -140,6 +150,7 @@ struct TargetEntry {
 struct ParticleVertex {
   float x, y, z;
   float r, g, b, a;
+  float cx, cy;  // the corner, -1..1 across the quad
 };
 
 struct Gpu {
@@ -258,6 +269,9 @@ bool Ready() {
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
                         reinterpret_cast<void*>(offsetof(ParticleVertex, r)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                        reinterpret_cast<void*>(offsetof(ParticleVertex, cx)));
   g.uUiProj = glGetUniformLocation(g.uiProgram, "uProj");
   g.uUiScale = glGetUniformLocation(g.uiProgram, "uScale");
   g.uUiTexture = glGetUniformLocation(g.uiProgram, "uTexture");
@@ -570,8 +584,10 @@ void DrawParticles(const Camera& cam, const std::vector<ParticleSystem*>& system
   for (const Quad& q : quads) {
     Vector3 r = right * q.half, u = up * q.half;
     Vector3 corners[4] = {q.centre - r - u, q.centre + r - u, q.centre + r + u, q.centre - r + u};
+    const float cornerX[4] = {-1, 1, 1, -1}, cornerY[4] = {-1, -1, 1, 1};
     for (int i : {0, 1, 2, 0, 2, 3})
-      verts.push_back({corners[i].x, corners[i].y, corners[i].z, q.color.r, q.color.g, q.color.b, q.color.a});
+      verts.push_back({corners[i].x, corners[i].y, corners[i].z, q.color.r, q.color.g, q.color.b, q.color.a,
+                       cornerX[i], cornerY[i]});
   }
   glUseProgram(g.particleProgram);
   Matrix4x4 vp = ViewProjection(cam);

@@ -285,7 +285,7 @@ TEST_F(Renderer, ScreenImageHasTheScreenSizeAndBecomesAScreenshot) {
   ExpectColor(file.pixels[size_t(29) * 40], Color(1, 1, 1));  // top-left is background
 }
 
-TEST_F(Renderer, ParticlesAreCameraFacingQuadsInTheirCurrentColour) {
+TEST_F(Renderer, ParticlesAreCameraFacingDropsInTheirCurrentColour) {
   // Looking along +x at particles in the x = 0 plane: flat quads there would be edge-on.
   Camera* cam = MakeCamera("Side", {-5, 0, 0});
   cam->transform()->SetEulerAngles({0, 90, 0});
@@ -300,7 +300,9 @@ TEST_F(Renderer, ParticlesAreCameraFacingQuadsInTheirCurrentColour) {
   ASSERT_TRUE(GLRenderer::RenderFrame(&scene));
   EXPECT_EQ(GLRenderer::stats().particlesDrawn, 1);
   ExpectColor(Pixel(cam, {0, 0, 0}), Color(1, 0.5f, 0));
-  ExpectColor(Pixel(cam, {0, 0.6f, 0.6f}), Color(1, 0.5f, 0));
+  ExpectColor(Pixel(cam, {0, 0.6f, 0}), Color(1, 0.5f, 0));
+  ExpectColor(Pixel(cam, {0, 0.4f, 0.4f}), Color(1, 0.5f, 0));
+  ExpectColor(Pixel(cam, {0, 0.65f, 0.65f}), Color(0, 0, 0));  // round: the quad's corner stays clear
   ExpectColor(Pixel(cam, {0, 1.2f, 0}), Color(0, 0, 0));
 
   // Half transparent over the black background.
