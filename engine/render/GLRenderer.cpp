@@ -690,7 +690,12 @@ GLuint UiTexture(const UI::UIMesh& mesh) {
 
 // The interface over everything the cameras drew: canvases back to front, no depth test.
 void DrawInterface(int w, int h) {
+  // A label that meets new glyphs can grow the shared atlas while the list is built, and the
+  // labels built before it then hold texture coordinates for the old size: build it again.
+  const UI::GlyphAtlas& atlas = UI::GlyphAtlas::Shared();
+  const int atlasHeight = atlas.height();
   std::vector<UI::UIDrawItem> items = UI::CollectUIDrawList();
+  if (atlas.height() != atlasHeight) items = UI::CollectUIDrawList();
   if (items.empty()) return;
   Gpu& g = G();
   glDisable(GL_DEPTH_TEST);

@@ -201,4 +201,27 @@ TEST_F(UiRenderTest, GlyphsAddedAfterTheFirstFrameAreDrawn) {
   EXPECT_GT(CountNear(20, 10, 180, 90, label->color), first * 2);
 }
 
+// A label whose new glyphs grow the atlas while the frame's interface is built must not spoil
+// the labels built before it in the same frame.
+TEST_F(UiRenderTest, LabelsBuiltBeforeTheAtlasGrowsInAFrameStillDrawRight) {
+  auto* label = Element<Text>("Label", {20, 10}, {70, 80});
+  label->text = "\xE2\x96\xA0";
+  label->fontSize = 29;
+  label->alignment = TextAnchor::MiddleCenter;
+  label->color = Color(1, 1, 1, 1);
+  Draw();
+  const int before = CountNear(20, 10, 90, 90, label->color);
+  ASSERT_GT(before, 200);
+
+  // Drawn after the first label: every printable character at a size no test has used.
+  auto* big = Element<Text>("Big", {150, 0}, {50, 100});
+  for (char c = 33; c < 127; ++c) big->text += c;
+  big->fontSize = 157;
+  big->color = Color(0, 0, 0, 0);  // invisible: only its glyphs matter
+  const int height = GlyphAtlas::Shared().height();
+  Draw();
+  ASSERT_GT(GlyphAtlas::Shared().height(), height) << "the atlas had to grow for this test to mean anything";
+  EXPECT_EQ(CountNear(20, 10, 90, 90, label->color), before);
+}
+
 }  // namespace
