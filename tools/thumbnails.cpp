@@ -20,6 +20,7 @@
 
 #include "core/Level.h"
 #include "core/Paintable.h"
+#include "core/Pickup.h"
 #include "engine/assets/Resources.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GLRenderer.h"
@@ -162,6 +163,8 @@ bool RenderLevel(const std::string& levelId, int size, Image& out, std::string& 
     if (target->paintable) target->paintable->Fill(target->targetColor.ToColor32());
   for (Paintable* p : level->GetComponentsInChildren<Paintable>())
     if (!p->GetComponentInParent<LevelPaintTarget>()) p->gameObject()->SetActive(false);
+  // The picture is of the model: colour pickups floating beside it stay out.
+  for (Pickup* pickup : level->GetComponentsInChildren<Pickup>()) pickup->gameObject()->SetActive(false);
   for (MeshRenderer* r : level->GetComponentsInChildren<MeshRenderer>())
     if (!r->sharedMaterial()) r->SetSharedMaterial(paint);
 
