@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../core/CoreGameFixture.h"
+#include "ShellFixture.h"
 #include "engine/anim/Animator.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/PlayerPrefs.h"
@@ -49,15 +50,7 @@ protected:
     meta->levelsGroups = {group};
     meta->dailyLevelGroup = std::make_shared<LevelGroup>();
 
-    Engine::GameObject* shell = world.scene->CreateGameObject("Shell");
-    shell->SetActive(false);
-    auto* saved = shell->AddComponent<SavedDataController>();
-    saved->dataPath = "player.json";
-    app = shell->AddComponent<AppController>();
-    app->coreGame = world.core;
-    app->savedDataController = saved;
-    app->metaDef = meta;
-    shell->SetActive(true);
+    app = AddShell(world, meta);
 
     Engine::GameObject* ui = world.scene->CreateGameObject("UI");
     ui->SetActive(false);

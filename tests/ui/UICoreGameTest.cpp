@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../core/CoreGameFixture.h"
+#include "ShellFixture.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/Resources.h"
 #include "engine/platform/Application.h"
@@ -65,15 +66,7 @@ protected:
                      LevelDef(LevelTemplateRef("Done"), {})};
     meta->levelsGroups = {group};
 
-    Engine::GameObject* shell = world.scene->CreateGameObject("Shell");
-    shell->SetActive(false);
-    auto* saved = shell->AddComponent<SavedDataController>();
-    saved->dataPath = "player.json";
-    app = shell->AddComponent<AppController>();
-    app->coreGame = world.core;
-    app->savedDataController = saved;
-    app->metaDef = meta;
-    shell->SetActive(true);
+    app = AddShell(world, meta);
     if (returningPlayer) app->LevelComplete("Done");
 
     Engine::GameObject* templates = world.scene->CreateGameObject("Templates");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../core/CoreGameFixture.h"
+#include "ShellFixture.h"
 #include "engine/anim/Animator.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
@@ -71,16 +72,7 @@ struct FinishWorld {
     meta->askRateMinLevel = askRateMinLevel;
     meta->askNotificationPermissionMinLevel = 1;
 
-    Engine::GameObject* shell = world.scene->CreateGameObject("Shell");
-    shell->SetActive(false);
-    auto* saved = shell->AddComponent<SavedDataController>();
-    saved->dataPath = "player.json";
-    app = shell->AddComponent<AppController>();
-    app->coreGame = world.core;
-    app->savedDataController = saved;
-    app->metaDef = meta;
-    app->notificationSystem = &notifications;
-    shell->SetActive(true);
+    app = AddShell(world, meta, &notifications);
     app->onGameExited.AddListener([this] { ++exits; });
     app->onLevelUpdated.AddListener([this](Engine::GameObject* go) { updated.push_back(go); });
 
