@@ -6,7 +6,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Scene.h"
-#include "engine/services/ARRuntime.h"
+#include "engine/services/ar/ARRuntime.h"
 
 using Engine::GameObject;
 

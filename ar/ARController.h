@@ -10,10 +10,10 @@
 #include "engine/scene/Event.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
-#include "engine/services/ARAnchor.h"
-#include "engine/services/ARBackgroundPlane.h"
-#include "engine/services/ARContentPositioning.h"
-#include "engine/services/ARPlaneFinder.h"
+#include "engine/services/ar/ARAnchor.h"
+#include "engine/services/ar/ARBackgroundPlane.h"
+#include "engine/services/ar/ARContentPositioning.h"
+#include "engine/services/ar/ARPlaneFinder.h"
 
 class ARCamFollower;
 class CoreController;

@@ -7,8 +7,8 @@
 #include "engine/platform/Application.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Scene.h"
-#include "engine/services/ARRuntime.h"
-#include "engine/services/AndroidPermissions.h"
+#include "engine/services/ar/ARRuntime.h"
+#include "engine/services/android/AndroidPermissions.h"
 
 using Engine::Log;
 

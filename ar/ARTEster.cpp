@@ -4,7 +4,7 @@
 #include "engine/assets/SceneOperation.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
-#include "engine/services/ARRuntime.h"
+#include "engine/services/ar/ARRuntime.h"
 
 VERMELO_COMPONENT(ARTEster, "ARTEster");
 

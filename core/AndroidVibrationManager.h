@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
-#include "engine/services/AndroidBridge.h"
+#include "engine/services/android/AndroidBridge.h"
 
 // A component in name only: everything it uses is static.
 class AndroidVibrationManager : public Engine::Component {

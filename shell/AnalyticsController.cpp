@@ -5,7 +5,7 @@
 #include "engine/assets/Archive.h"
 #include "engine/base/Log.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/services/AnalyticsClient.h"
+#include "engine/services/analytics/AnalyticsClient.h"
 #include "shell/LevelDef.h"
 #include "toolkit/version/VersionUtils.h"
 

@@ -10,8 +10,8 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
-#include "engine/services/GameNotificationChannel.h"
-#include "engine/services/GameNotificationsManager.h"
+#include "engine/services/notifications/GameNotificationChannel.h"
+#include "engine/services/notifications/GameNotificationsManager.h"
 #include "shell/AppController.h"
 
 class NotificationSystem : public Engine::Component, public AppController::Notifications {

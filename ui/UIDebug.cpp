@@ -11,7 +11,7 @@
 #include "engine/assets/Archive.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
-#include "engine/services/ARRuntime.h"
+#include "engine/services/ar/ARRuntime.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "shell/AppController.h"

@@ -5,7 +5,7 @@
 #include "engine/assets/Archive.h"
 #include "engine/base/Log.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/services/ShareSheet.h"
+#include "engine/services/share/ShareSheet.h"
 #include "shell/AppController.h"
 #include "ui/UIUtils.h"
 

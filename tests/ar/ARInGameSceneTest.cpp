@@ -17,7 +17,7 @@
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/Screen.h"
 #include "engine/scene/Scene.h"
-#include "engine/services/ARRuntime.h"
+#include "engine/services/ar/ARRuntime.h"
 #include "engine/time/Time.h"
 #include "shell/AppController.h"
 

@@ -11,9 +11,9 @@
 #include "ar/ARDirector.h"
 #include "engine/assets/SceneOperation.h"
 #include "engine/platform/Application.h"
-#include "engine/services/ARCameraDevice.h"
-#include "engine/services/ARRuntime.h"
-#include "engine/services/AndroidPermissions.h"
+#include "engine/services/ar/ARCameraDevice.h"
+#include "engine/services/ar/ARRuntime.h"
+#include "engine/services/android/AndroidPermissions.h"
 
 struct ARWorld : CoreGameWorld {
   ARDirector* director = nullptr;

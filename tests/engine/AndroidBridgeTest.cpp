@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/services/AndroidBridge.h"
+#include "engine/services/android/AndroidBridge.h"
 
 using namespace Engine;
 

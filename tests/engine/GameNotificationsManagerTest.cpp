@@ -1,4 +1,4 @@
-#include "engine/services/GameNotificationsManager.h"
+#include "engine/services/notifications/GameNotificationsManager.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -12,7 +12,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
-#include "engine/services/ShareSheet.h"
+#include "engine/services/share/ShareSheet.h"
 
 namespace fs = std::filesystem;
 using Engine::ShareSheet;

@@ -13,7 +13,7 @@
 #include "../core/CoreGameFixture.h"
 #include "engine/assets/Archive.h"
 #include "engine/platform/Application.h"
-#include "engine/services/AnalyticsClient.h"
+#include "engine/services/analytics/AnalyticsClient.h"
 #include "shell/AppController.h"
 
 namespace fs = std::filesystem;

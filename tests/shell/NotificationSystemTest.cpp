@@ -13,7 +13,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/AtomicFile.h"
-#include "engine/services/GameNotificationsManager.h"
+#include "engine/services/notifications/GameNotificationsManager.h"
 #include "shell/AppController.h"
 #include "shell/NotificationReminder.h"
 #include "toolkit/localization/LocalizationManager.h"

@@ -7,7 +7,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
-#include "engine/services/AndroidBridge.h"
+#include "engine/services/android/AndroidBridge.h"
 #include "engine/time/Time.h"
 #include "toolkit/utils/ScreenAutorotation.h"
 

@@ -16,7 +16,7 @@
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/render/GraphicsContext.h"
 #include "engine/render/Png.h"
-#include "engine/services/ShareSheet.h"
+#include "engine/services/share/ShareSheet.h"
 #include "shell/AppController.h"
 #include "toolkit/ui/UIMenusController.h"
 #include "ui/UIFinish.h"

@@ -3,7 +3,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Screen.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/services/AndroidBridge.h"
+#include "engine/services/android/AndroidBridge.h"
 
 namespace Kesto::Toolkit {
 

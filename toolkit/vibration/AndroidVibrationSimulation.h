@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/AndroidBridge.h"
+#include "engine/services/android/AndroidBridge.h"
 
 namespace Kesto::Toolkit::Vibration {
 

@@ -1,4 +1,4 @@
-#include "engine/services/ShareSheet.h"
+#include "engine/services/share/ShareSheet.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -6,7 +6,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
 #include "engine/scene/Object.h"
-#include "engine/services/ARRuntime.h"
+#include "engine/services/ar/ARRuntime.h"
 
 namespace Engine {
 

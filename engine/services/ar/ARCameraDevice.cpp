@@ -1,4 +1,4 @@
-#include "engine/services/ARCameraDevice.h"
+#include "engine/services/ar/ARCameraDevice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
-#include "engine/services/ARRuntime.h"
+#include "engine/services/ar/ARRuntime.h"
 #include "engine/time/Time.h"
 
 namespace Engine {

@@ -1,4 +1,4 @@
-#include "engine/services/ARBackgroundPlane.h"
+#include "engine/services/ar/ARBackgroundPlane.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
-#include "engine/services/ARCameraDevice.h"
+#include "engine/services/ar/ARCameraDevice.h"
 
 namespace Engine {
 

@@ -1,11 +1,11 @@
-#include "engine/services/ARContentPositioning.h"
+#include "engine/services/ar/ARContentPositioning.h"
 
 #include "engine/assets/Archive.h"
 #include "engine/base/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
-#include "engine/services/ARAnchor.h"
-#include "engine/services/ARCameraDevice.h"
+#include "engine/services/ar/ARAnchor.h"
+#include "engine/services/ar/ARCameraDevice.h"
 
 namespace Engine {
 

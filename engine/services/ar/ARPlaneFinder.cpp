@@ -1,11 +1,11 @@
-#include "engine/services/ARPlaneFinder.h"
+#include "engine/services/ar/ARPlaneFinder.h"
 
 #include "engine/assets/Archive.h"
 #include "engine/platform/Screen.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
-#include "engine/services/ARCameraDevice.h"
-#include "engine/services/ARContentPositioning.h"
+#include "engine/services/ar/ARCameraDevice.h"
+#include "engine/services/ar/ARContentPositioning.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/services/DesktopNotifier.h"
+#include "engine/services/notifications/DesktopNotifier.h"
 
 #include <dlfcn.h>
 

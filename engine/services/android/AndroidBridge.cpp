@@ -1,4 +1,4 @@
-#include "engine/services/AndroidBridge.h"
+#include "engine/services/android/AndroidBridge.h"
 
 #include <utility>
 

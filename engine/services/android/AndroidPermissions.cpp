@@ -1,4 +1,4 @@
-#include "engine/services/AndroidPermissions.h"
+#include "engine/services/android/AndroidPermissions.h"
 
 #include <optional>
 #include <set>

@@ -1,4 +1,4 @@
-#include "engine/services/GameNotificationsManager.h"
+#include "engine/services/notifications/GameNotificationsManager.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -11,7 +11,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/services/DesktopNotifier.h"
+#include "engine/services/notifications/DesktopNotifier.h"
 
 namespace Engine {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
-#include "engine/services/GameNotification.h"
-#include "engine/services/GameNotificationChannel.h"
+#include "engine/services/notifications/GameNotification.h"
+#include "engine/services/notifications/GameNotificationChannel.h"
 
 namespace Engine {
 

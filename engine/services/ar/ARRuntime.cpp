@@ -1,4 +1,4 @@
-#include "engine/services/ARRuntime.h"
+#include "engine/services/ar/ARRuntime.h"
 
 namespace Engine {
 

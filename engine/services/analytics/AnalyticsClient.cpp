@@ -1,4 +1,4 @@
-#include "engine/services/AnalyticsClient.h"
+#include "engine/services/analytics/AnalyticsClient.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,7 +16,7 @@
 #include "engine/base/DateTime.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
-#include "engine/services/HttpPost.h"
+#include "engine/services/analytics/HttpPost.h"
 
 namespace Engine {
 

@@ -1,10 +1,10 @@
-#include "engine/services/ARAnchor.h"
+#include "engine/services/ar/ARAnchor.h"
 
 #include "engine/assets/Archive.h"
 #include "engine/platform/Screen.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
-#include "engine/services/ARCameraDevice.h"
+#include "engine/services/ar/ARCameraDevice.h"
 
 namespace Engine {
 

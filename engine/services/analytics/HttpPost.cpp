@@ -1,4 +1,4 @@
-#include "engine/services/HttpPost.h"
+#include "engine/services/analytics/HttpPost.h"
 
 #include <dlfcn.h>
 
