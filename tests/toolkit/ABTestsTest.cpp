@@ -164,11 +164,14 @@ TEST_F(ABTestsTest, ProviderWithoutItsFunctionsOrCohorts) {
                            Engine::LogLevel::Error));
   EXPECT_FALSE(PlayerPrefs::HasKey(kCohortKey));
 
-  // A load function but no save function: the draw cannot be kept, so no cohort.
+  // A load function but no save function: the draw cannot be kept, so no cohort, and it is
+  // settled once: later queries neither draw again nor log.
   p->Setup(LoadFromPrefs, nullptr);
   cap.Clear();
-  EXPECT_EQ(p->GetPlayerCohort(), "");
-  EXPECT_TRUE(cap.Contains("valid set saveCohortDelegate", Engine::LogLevel::Error));
+  for (int query = 0; query < 3; ++query) EXPECT_EQ(p->GetPlayerCohort(), "");
+  EXPECT_EQ(cap.Count("valid set saveCohortDelegate"), 1);
+  EXPECT_EQ(cap.Count("Saved cohort was"), 1);
+  EXPECT_EQ(cap.Count("Draw cohort result"), 0);
   EXPECT_FALSE(PlayerPrefs::HasKey(kCohortKey));
 
   // A save function alone is enough to set a cohort, which is then remembered.

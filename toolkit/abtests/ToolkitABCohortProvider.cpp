@@ -31,11 +31,15 @@ std::string ToolkitABCohortProvider::GetPlayerCohort() {
     Engine::Log::Error("ToolkitABCohortProvider has no cohortsDef; no cohort drawn", this);
     return "";
   }
-  std::string drawn = DrawRandomCohort(random, cohortsDef.get());
-  SetCurrentCohort(drawn);
-  // Without a save function nothing was remembered (the error is logged): no cohort, rather
-  // than a fresh draw on every query.
-  return currentCohort.value_or("");
+  // A draw that cannot be saved would put the player in another cohort on every run: draw
+  // nothing, and keep the empty cohort for this run so the error is logged once, not per query.
+  if (!saveCohortDelegate) {
+    Engine::Log::Error("Please call setup of ToolkitABCohortProvider with a valid set saveCohortDelegate", this);
+    currentCohort = std::string();
+    return *currentCohort;
+  }
+  SetCurrentCohort(DrawRandomCohort(random, cohortsDef.get()));
+  return *currentCohort;
 }
 
 void ToolkitABCohortProvider::SetCurrentCohort(const std::string& cohort) {
