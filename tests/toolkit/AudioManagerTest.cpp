@@ -196,6 +196,35 @@ TEST_F(AudioManagerTest, ANewFadeOrPlayCancelsTheRunningFadeWhereItStands) {
   EXPECT_FALSE(manager->crossFadeRoutine);
 }
 
+TEST_F(AudioManagerTest, FadingIntoTheMusicAlreadyPlayingKeepsItPlaying) {
+  AudioSource* a = Source("A");
+  AudioSource* b = Source("B");
+  manager->PlayMusic(a);
+  manager->CrossFadeMusic(a, 0.5f);
+  for (int i = 0; i < 4; ++i) scene.Frame(0.25f);
+  EXPECT_TRUE(a->isPlaying());
+  EXPECT_FLOAT_EQ(a->volume, 1);
+  EXPECT_EQ(manager->currentMusicSource.get(), a);
+
+  // Asked again while it is still fading in: the fade goes on to its end, nothing is stopped.
+  manager->CrossFadeMusic(b, 1);
+  scene.Frame(0.25f);
+  manager->CrossFadeMusic(b, 1);
+  for (int i = 0; i < 5; ++i) scene.Frame(0.25f);
+  EXPECT_TRUE(b->isPlaying());
+  EXPECT_FLOAT_EQ(b->volume, 0.75f);
+  EXPECT_FALSE(a->isPlaying());
+
+  // The current source stopped behind the manager's back fades in again from silence.
+  b->Stop();
+  manager->CrossFadeMusic(b, 0.5f);
+  EXPECT_TRUE(b->isPlaying());
+  EXPECT_FLOAT_EQ(b->volume, 0);
+  for (int i = 0; i < 3; ++i) scene.Frame(0.25f);
+  EXPECT_TRUE(b->isPlaying());
+  EXPECT_FLOAT_EQ(b->volume, 0.5f);
+}
+
 // ---- SFX and SFXInstance ----
 
 TEST_F(AudioFixture, PlayWithOnlyAClipBuildsAFlatSoundThatGoesWhenDone) {

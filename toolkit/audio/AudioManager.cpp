@@ -48,8 +48,14 @@ void AudioManager::PlayMusic(Engine::AudioSource* source) {
 }
 
 void AudioManager::CrossFadeMusic(Engine::AudioSource* newSource, float duration) {
-  StopCrossFade();
   Engine::Ref<Engine::AudioSource> prev = currentMusicSource;
+  if (newSource && prev.get() == newSource) {
+    // Fading into the music already playing would fade it out and stop it: it plays on, and a
+    // fade that is bringing it in carries on.
+    if (newSource->isPlaying()) return;
+    prev.Reset();
+  }
+  StopCrossFade();
   // Current before the routine's first step, which may already end it (duration 0).
   currentMusicSource.Reset(newSource);
   crossFadeRoutine = StartCoroutine(CrossFadeRoutine(prev, Engine::Ref<Engine::AudioSource>(newSource), duration));
