@@ -112,9 +112,7 @@ void AndroidVibrationManager::CreateWaveform(const std::vector<int64_t>& timings
     OldVibrate(timings, repeat);
     return;
   }
-  // The bridge carries no int[]; the amplitudes go as a long[] of the same values.
-  std::vector<int64_t> wide(amplitudes.begin(), amplitudes.end());
-  CreateVibrationEffect("createWaveform", {Engine::JavaValue::From(timings), Engine::JavaValue::From(wide),
+  CreateVibrationEffect("createWaveform", {Engine::JavaValue::From(timings), Engine::JavaValue::From(amplitudes),
                                            Engine::JavaValue::From(repeat)});
 }
 

@@ -43,7 +43,11 @@ protected:
         if (auto p = std::get_if<int64_t>(&v)) line += std::to_string(*p) + "L";
         else if (auto p = std::get_if<int32_t>(&v)) line += std::to_string(*p);
         else if (auto p = std::get_if<std::vector<int64_t>>(&v)) {
-          line += "[";
+          line += "long[";
+          for (size_t k = 0; k < p->size(); ++k) line += (k ? " " : "") + std::to_string((*p)[k]);
+          line += "]";
+        } else if (auto p = std::get_if<std::vector<int32_t>>(&v)) {
+          line += "int[";
           for (size_t k = 0; k < p->size(); ++k) line += (k ? " " : "") + std::to_string((*p)[k]);
           line += "]";
         } else if (auto p = std::get_if<AndroidJavaObject>(&v)) {
@@ -88,14 +92,14 @@ TEST_F(AndroidVibrationManagerTest, DirectCallsOnBothSidesOfApi26) {
   } cases[] = {
       {25,
        {"android.os.Vibrator.vibrate(40L)", "android.os.Vibrator.vibrate(50L)",
-        "android.os.Vibrator.vibrate([0 20 30], 1)", "android.os.Vibrator.vibrate([0 20 30], -1)",
+        "android.os.Vibrator.vibrate(long[0 20 30], 1)", "android.os.Vibrator.vibrate(long[0 20 30], -1)",
         "android.os.Vibrator.cancel()"}},
       {26,
        {"android.os.VibrationEffect.createOneShot(40L, -1)", "android.os.Vibrator.vibrate(effect:createOneShot)",
         "android.os.VibrationEffect.createOneShot(50L, 10)", "android.os.Vibrator.vibrate(effect:createOneShot)",
-        "android.os.VibrationEffect.createWaveform([0 20 30], 1)",
+        "android.os.VibrationEffect.createWaveform(long[0 20 30], 1)",
         "android.os.Vibrator.vibrate(effect:createWaveform)",
-        "android.os.VibrationEffect.createWaveform([0 20 30], [0 255 80], -1)",
+        "android.os.VibrationEffect.createWaveform(long[0 20 30], int[0 255 80], -1)",
         "android.os.Vibrator.vibrate(effect:createWaveform)", "android.os.Vibrator.cancel()"}},
   };
   for (const auto& c : cases) {
@@ -108,6 +112,58 @@ TEST_F(AndroidVibrationManagerTest, DirectCallsOnBothSidesOfApi26) {
     EXPECT_EQ(Trace(), c.trace) << "API " << c.sdk;
   }
   EXPECT_TRUE(AndroidVibrationManager::IsSupport());
+}
+
+TEST_F(AndroidVibrationManagerTest, TheSimulatedPhoneTakesOnlyTheRealSignatures) {
+  using Engine::AndroidBridge;
+  using Engine::JavaValue;
+  Device(26);
+  const auto J = [](auto v) { return JavaValue::From(v); };
+  const std::vector<int64_t> timings{0, 20, 30};
+  auto effect = AndroidBridge::CallStaticMethod(AndroidVibrationSimulation::VibrationEffectClass, "createOneShot",
+                                                {J(int64_t{40}), J(int32_t{-1})})
+                    .As<AndroidJavaObject>("effect");
+  AndroidJavaObject vibrator = AndroidBridge::NewObject(AndroidVibrationSimulation::VibratorClass);
+  struct Case {
+    const char* what;
+    bool onVibrator;  // else a static call on the effect factory
+    std::string method;
+    AndroidBridge::Args args;
+    bool accepted;
+  } cases[] = {
+      {"waveform with int[] amplitudes", false, "createWaveform",
+       {J(timings), J(std::vector<int32_t>{0, 255, 80}), J(int32_t{-1})}, true},
+      {"waveform with long[] amplitudes", false, "createWaveform",
+       {J(timings), J(std::vector<int64_t>{0, 255, 80}), J(int32_t{-1})}, false},
+      {"waveform with int[] timings", false, "createWaveform", {J(std::vector<int32_t>{0, 20}), J(int32_t{-1})}, false},
+      {"waveform with a long repeat", false, "createWaveform", {J(timings), J(int64_t{-1})}, false},
+      {"amplitude above 255", false, "createWaveform", {J(timings), J(std::vector<int32_t>{0, 256, 80}), J(int32_t{-1})},
+       false},
+      {"negative timing", false, "createWaveform", {J(std::vector<int64_t>{0, -5}), J(int32_t{-1})}, false},
+      {"one-shot with an int duration", false, "createOneShot", {J(int32_t{40}), J(int32_t{-1})}, false},
+      {"vibrate(long)", true, "vibrate", {J(int64_t{40})}, true},
+      {"vibrate(effect)", true, "vibrate", {J(effect)}, true},
+      {"vibrate(long[], int)", true, "vibrate", {J(timings), J(int32_t{-1})}, true},
+      {"vibrate(int)", true, "vibrate", {J(int32_t{40})}, false},
+      {"vibrate(long[], long)", true, "vibrate", {J(timings), J(int64_t{-1})}, false},
+      {"vibrate(some other object)", true, "vibrate", {J(vibrator)}, false},
+      {"vibrate(null effect)", true, "vibrate", {J(AndroidJavaObject{})}, false},
+      {"cancel(long)", true, "cancel", {J(int64_t{1})}, false},
+      {"hasAmplitudeControl()", true, "hasAmplitudeControl", {}, true},
+  };
+  for (const Case& c : cases) {
+    auto call = [&] {
+      if (c.onVibrator)
+        AndroidBridge::CallMethod(vibrator, c.method, c.args);
+      else
+        AndroidBridge::CallStaticMethod(AndroidVibrationSimulation::VibrationEffectClass, c.method, c.args);
+    };
+    if (c.accepted)
+      EXPECT_NO_THROW(call()) << c.what;
+    else
+      EXPECT_THROW(call(), std::runtime_error) << c.what;
+  }
+  EXPECT_TRUE(AndroidVibrationManager::HasAmplituideControl());
 }
 
 TEST_F(AndroidVibrationManagerTest, AnswersAreReadOnceAndKept) {

@@ -66,24 +66,31 @@ void InstallEffectClass() {
     return MakeEffect("createOneShot", a);
   };
   // createWaveform(long[] timings, int repeat) and createWaveform(long[] timings,
-  // int[] amplitudes, int repeat). The bridge has no int[], so amplitudes travel as a long[].
+  // int[] amplitudes, int repeat); no other argument types are accepted (a long[] of
+  // amplitudes finds no method on a phone either).
   effect.staticMethods["createWaveform"] = [](const AndroidBridge::Args& a) {
     const auto* timings = Arg<std::vector<int64_t>>(a, 0);
     if (!timings) NoSuchMethod("createWaveform");
+    const std::vector<int32_t>* amplitudes = nullptr;
     if (a.size() == 2) {
-      const int32_t* repeat = Arg<int32_t>(a, 1);
-      if (!repeat) NoSuchMethod("createWaveform");
-      CheckRepeat(*repeat, timings->size());
+      if (!Arg<int32_t>(a, 1)) NoSuchMethod("createWaveform");
     } else if (a.size() == 3) {
-      const auto* amplitudes = Arg<std::vector<int64_t>>(a, 1);
-      const int32_t* repeat = Arg<int32_t>(a, 2);
-      if (!amplitudes || !repeat) NoSuchMethod("createWaveform");
-      if (amplitudes->size() != timings->size())
-        IllegalArgument("timing and amplitude arrays must be of equal length");
-      CheckRepeat(*repeat, timings->size());
+      amplitudes = Arg<std::vector<int32_t>>(a, 1);
+      if (!amplitudes || !Arg<int32_t>(a, 2)) NoSuchMethod("createWaveform");
     } else {
       NoSuchMethod("createWaveform");
     }
+    for (int64_t t : *timings)
+      if (t < 0) IllegalArgument("timings must all be >= 0 (timing=" + std::to_string(t) + ")");
+    if (amplitudes) {
+      if (amplitudes->size() != timings->size())
+        IllegalArgument("timing and amplitude arrays must be of equal length");
+      for (int32_t v : *amplitudes)
+        if (v != AndroidVibrationSimulation::DefaultAmplitude && (v < 0 || v > 255))
+          IllegalArgument("amplitudes must all be DEFAULT_AMPLITUDE or between 0 and 255 (amplitude=" +
+                          std::to_string(v) + ")");
+    }
+    CheckRepeat(*Arg<int32_t>(a, a.size() - 1), timings->size());
     return MakeEffect("createWaveform", a);
   };
   AndroidBridge::RegisterClass(AndroidVibrationSimulation::VibrationEffectClass, std::move(effect));

@@ -13,6 +13,7 @@ namespace {
 constexpr const char* kActivityClass = "android.app.Activity";
 constexpr const char* kResolverClass = "android.content.ContentResolver";
 constexpr const char* kVibratorClass = "android.os.Vibrator";
+constexpr const char* kVibrationEffectClass = "android.os.VibrationEffect";
 
 struct Device {
   std::map<std::string, AndroidBridge::ClassDef> classes;
@@ -47,12 +48,28 @@ void InstallSimulatedClasses(Device& d) {
   d.classes[kResolverClass] = resolver;
 
   AndroidBridge::ClassDef vibrator;
-  // Vibrator calls are only recorded; hasVibrator says yes so callers take their normal path.
-  for (const char* name : {"vibrate", "cancel", "hasVibrator"}) {
+  // Vibrator calls are only recorded; the questions say yes so callers take their normal path.
+  // Each method takes exactly the Java overloads a phone has, so a call with the wrong
+  // argument types fails here as it would there:
+  //   vibrate(long) vibrate(long[], int) vibrate(VibrationEffect) cancel()
+  //   hasVibrator() hasAmplitudeControl()
+  vibrator.methods["vibrate"] = [](const AndroidJavaObject&, const AndroidBridge::Args& a) {
+    const bool oneShot = a.size() == 1 && std::holds_alternative<int64_t>(a[0].value);
+    const bool pattern = a.size() == 2 && std::holds_alternative<std::vector<int64_t>>(a[0].value) &&
+                         std::holds_alternative<int32_t>(a[1].value);
+    const auto* effect = a.size() == 1 ? std::get_if<AndroidJavaObject>(&a[0].value) : nullptr;
+    if (effect && effect->IsNull()) throw std::runtime_error("java.lang.NullPointerException: effect must not be null");
+    if (!oneShot && !pattern && !(effect && effect->GetClassName() == kVibrationEffectClass))
+      NoSuchMethod(kVibratorClass, "vibrate");
+    D().vibratorCalls.push_back({"vibrate", a});
+    return Void();
+  };
+  for (const char* name : {"cancel", "hasVibrator", "hasAmplitudeControl"}) {
     std::string method = name;
     vibrator.methods[method] = [method](const AndroidJavaObject&, const AndroidBridge::Args& a) {
+      if (!a.empty()) NoSuchMethod(kVibratorClass, method);
       D().vibratorCalls.push_back({method, a});
-      return method == "hasVibrator" ? JavaValue::From(true) : Void();
+      return method == "cancel" ? Void() : JavaValue::From(true);
     };
   }
   d.classes[kVibratorClass] = vibrator;

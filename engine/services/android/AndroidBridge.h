@@ -32,8 +32,9 @@ public:
   // Same Java object.
   bool operator==(const AndroidJavaObject& o) const { return instance == o.instance; }
 
-  // R is void, bool, int32_t, int64_t, float, double, std::string, AndroidJavaObject or
-  // std::vector<int64_t> (a Java long[]); a result of another type throws.
+  // R is void, bool, int32_t, int64_t, float, double, std::string, AndroidJavaObject,
+  // std::vector<int64_t> (a Java long[]) or std::vector<int32_t> (an int[]); a result of
+  // another type throws.
   template <class R = void, class... A>
   R Call(const std::string& method, A&&... args) const;
   template <class R = void, class... A>
@@ -58,7 +59,7 @@ public:
 // One argument or result of a bridged call.
 struct JavaValue {
   using Storage = std::variant<std::monostate, bool, int32_t, int64_t, float, double, std::string,
-                               AndroidJavaObject, std::vector<int64_t>>;
+                               AndroidJavaObject, std::vector<int64_t>, std::vector<int32_t>>;
   Storage value;
 
   JavaValue() = default;
@@ -135,7 +136,7 @@ JavaValue JavaValue::From(T&& v) {
     out.value = std::string(std::forward<T>(v));
   } else if constexpr (std::is_base_of_v<AndroidJavaObject, D>) {
     out.value = static_cast<const AndroidJavaObject&>(v);
-  } else if constexpr (std::is_same_v<D, std::vector<int64_t>>) {
+  } else if constexpr (std::is_same_v<D, std::vector<int64_t>> || std::is_same_v<D, std::vector<int32_t>>) {
     out.value = std::forward<T>(v);
   } else {
     static_assert(sizeof(D) == 0, "no Java type for this argument");
