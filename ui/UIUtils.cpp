@@ -1,5 +1,7 @@
 #include "ui/UIUtils.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -30,7 +32,7 @@ std::string UIUtils::GetLevelSnapShotPath(const std::string& levelName) {
   return GetLevelSnapShotDirectory() + "/" + SnapshotFileName(levelName) + ".png";
 }
 
-std::string UIUtils::GetTempSharePath() { return GetLevelSnapShotDirectory() + "/ShareTmp.png"; }
+std::string UIUtils::GetTempSharePath() { return GetLevelSnapShotDirectory() + "/" + std::string(TempShareName) + ".png"; }
 
 std::string UIUtils::SnapshotFileName(const std::string& levelName) {
   std::string safe;
@@ -47,6 +49,12 @@ std::string UIUtils::SnapshotFileName(const std::string& levelName) {
     if (ch != '.') onlyDots = false;
   }
   if (onlyDots) changed = true;  // also the empty name
+  // A level called like the share picture would have every share overwrite its snapshot
+  // (in any letter case: some file systems fold it).
+  if (levelName.size() == TempShareName.size() &&
+      std::equal(levelName.begin(), levelName.end(), TempShareName.begin(),
+                 [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); }))
+    changed = true;
   if (safe.size() > MaxFileNameBytes) {
     size_t cut = MaxFileNameBytes;
     // Never split a UTF-8 sequence.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace Engine {
 class Texture2D;
@@ -19,11 +20,13 @@ public:
   static std::string GetLevelSnapShotPath(const std::string& levelName);
   // "<snapshot directory>/ShareTmp.png".
   static std::string GetTempSharePath();
+  static constexpr std::string_view TempShareName = "ShareTmp";
 
   // The file name (without ".png") a level's snapshot goes under. A level name is designer
   // text: one that could leave the directory or that the file system would refuse (slashes,
   // control characters, only dots, empty, too long) is made safe, with a hash of the whole
-  // name so two such names do not share a file. Plain names stay as they are.
+  // name so two such names do not share a file; so is a name that would be the share
+  // picture's. Plain names stay as they are.
   static std::string SnapshotFileName(const std::string& levelName);
   static constexpr size_t MaxFileNameBytes = 200;
 

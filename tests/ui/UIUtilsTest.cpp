@@ -69,6 +69,8 @@ TEST_F(UIUtilsTest, LevelNamesBecomeSafeFileNames) {
       "del\x7f",
       std::string(300, 'x'),
       std::string(150, 'x') + std::string(60, '\xc3') + "\xa9",
+      "ShareTmp",  // the share picture's own name: every share would overwrite its snapshot
+      "sharetmp",
   };
   std::set<std::string> seen;
   for (const std::string& name : unsafe) {
@@ -80,13 +82,14 @@ TEST_F(UIUtilsTest, LevelNamesBecomeSafeFileNames) {
     EXPECT_NE(file.find_first_not_of('.'), std::string::npos);
     EXPECT_EQ(fs::path(UIUtils::GetLevelSnapShotPath(name)).parent_path().string(), snaps);
     EXPECT_TRUE(seen.insert(file).second) << "two names share " << file;
+    EXPECT_NE(UIUtils::GetLevelSnapShotPath(name), UIUtils::GetTempSharePath());
   }
   // A cut name does not end inside a UTF-8 sequence.
   const std::string cut = UIUtils::SnapshotFileName(std::string(199, 'x') + "\xc3\xa9");
   EXPECT_EQ(cut.substr(0, 200), std::string(199, 'x') + "-");
 
   // Plain names, also with spaces, accents and dots inside, are kept as they are.
-  for (const std::string name : {"House", "Tree", "Ice Cream", "Île", "v1.2", "..x", "a..b"})
+  for (const std::string name : {"House", "Tree", "Ice Cream", "Île", "v1.2", "..x", "a..b", "ShareTmp2"})
     EXPECT_EQ(UIUtils::SnapshotFileName(name), name);
 }
 
