@@ -55,9 +55,16 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPosition) {
 
 bool EventSystem::IsPointerOverBlocker(Vector2 screenPosition) {
   // Every hit counts, not only the top one: a label over a button still belongs to the button.
-  for (const RaycastResult& hit : RaycastAll(screenPosition))
-    if (hit.gameObject->GetComponent<Button>() || hit.gameObject->GetComponent<InputBlockerMarker>())
+  // A control is anything that takes a press, a click or a drag (buttons, toggles, input
+  // fields, scroll views), at the hit element or above it: the picture inside a toggle is
+  // part of the toggle.
+  for (const RaycastResult& hit : RaycastAll(screenPosition)) {
+    GameObject* go = hit.gameObject;
+    if (go->GetComponent<Button>() || go->GetComponent<InputBlockerMarker>()) return true;
+    if (FindHandler<IPointerClickHandler>(go) || FindHandler<IPointerDownHandler>(go) ||
+        FindHandler<IBeginDragHandler>(go) || FindHandler<IDragHandler>(go))
       return true;
+  }
   return false;
 }
 

@@ -20,8 +20,8 @@ public:
   // Elements under a screen position that take rays, top-most first. Elements in a branch
   // whose canvas group does not block rays are skipped.
   static std::vector<RaycastResult> RaycastAll(Vector2 screenPosition);
-  // Whether a touch at this position belongs to the interface: some hit element carries a
-  // button or an input-blocker marker.
+  // Whether a touch at this position belongs to the interface: some hit element is (or is part
+  // of) a control that takes presses, clicks or drags, or carries an input-blocker marker.
   static bool IsPointerOverBlocker(Vector2 screenPosition);
 
   // The handler of type H at or above `go` (enabled components of active objects), or null.

@@ -122,6 +122,19 @@ TEST_F(UiEventsTest, InputIsBlockedOverButtonsAndMarkedElements) {
   EXPECT_FALSE(UIUtils::IsInputBlocked({350, 500}));
   button->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false;
   EXPECT_FALSE(UIUtils::IsInputBlocked({150, 80}));
+
+  // Every other kind of control takes its touches too, through the pictures inside it.
+  auto* toggle = Box("Toggle", {0, 300, 100, 100});
+  toggle->gameObject()->AddComponent<Toggle>();
+  Box("Check", {10, 10, 40, 40}, toggle->transform());
+  Box("Field", {200, 300, 100, 100})->gameObject()->AddComponent<InputField>();
+  Box("List", {400, 300, 100, 100})->gameObject()->AddComponent<ScrollRect>();
+  EXPECT_TRUE(UIUtils::IsInputBlocked({80, 380})) << "toggle";
+  EXPECT_TRUE(UIUtils::IsInputBlocked({20, 320})) << "the check mark inside the toggle";
+  EXPECT_TRUE(UIUtils::IsInputBlocked({250, 350})) << "input field";
+  EXPECT_TRUE(UIUtils::IsInputBlocked({450, 350})) << "scroll view";
+  toggle->gameObject()->GetComponent<Toggle>()->SetEnabled(false);
+  EXPECT_FALSE(UIUtils::IsInputBlocked({80, 380})) << "a switched-off component takes nothing";
 }
 
 TEST_F(UiEventsTest, PointerClicksReachTheButtonUnderIt) {
