@@ -70,6 +70,9 @@ void CoreController::Awake() {
   GS_STARTED->inputRotateAction = [this](Vector3 p, bool s) { RotateAction(p, s); };
   GS_COLOR_CHANGE = make();
   GS_COLOR_CHANGE->updateAction = [this] { ColorChangeUpdate(); };
+  // No throwing or turning during the pause, but a finger lifted in it must still end its
+  // touch: otherwise the stream and the shot sound would outlive the finger.
+  GS_COLOR_CHANGE->inputUpAction = [this] { UpAction(); };
   GS_LEVEL_ENDING = make();
   GS_LEVEL_ENDING->startAction = [this] { OnLevelEnding(); };
   GS_LEVEL_ENDED = make();
@@ -112,6 +115,7 @@ void CoreController::Restart(const SavedLevelData* savedLevelData) {
 
 void CoreController::Quit() {
   GameStateMachine.SetState(GS_OFF.get());
+  StopStream();
   Cleanup();
   SetBackgroundVisible(true);
 }
@@ -147,6 +151,8 @@ void CoreController::Rotate(const Vector3& normPos, bool start) {
 // ---- warm-up and play ----
 
 void CoreController::EnterWarmup() {
+  // A touch held into a new level is not a throw of that level.
+  StopStream();
   Cleanup();
   CreateCurrentLevel();
   onLevelStarted.Invoke();
@@ -188,7 +194,8 @@ void CoreController::SetCurrentColor(ColorGroup* group) {
 void CoreController::Throw(const Vector3& dir) {
   lastThrowDir = dir;
   prevBall.Reset();
-  FireBall(dir);
+  // No ball, no stream: nothing would come of the held touch but the sound.
+  if (!FireBall(dir)) return;
   isthrowing = true;
   nextThrowTime = Time::time() + (coreDef ? coreDef->autoThrowDelay : 0);
   if (audioManager) audioManager->PlayShoot();
@@ -205,8 +212,12 @@ void CoreController::GameUpdate() {
 }
 
 void CoreController::UpAction() {
-  isthrowing = false;
+  StopStream();
   if (CurrentLevelInstance && CurrentLevelInstance->rotator) CurrentLevelInstance->rotator->FreeRotation();
+}
+
+void CoreController::StopStream() {
+  isthrowing = false;
   if (audioManager) audioManager->StopShoot();
 }
 
@@ -215,16 +226,17 @@ void CoreController::RotateAction(const Vector3& screenPos, bool start) {
     CurrentLevelInstance->rotator->ManualRotate(screenPos.x, start);
 }
 
-void CoreController::FireBall(const Vector3& dir) {
+bool CoreController::FireBall(const Vector3& dir) {
   Vector3 turned = coreDef ? EulerToQuaternion(coreDef->ballLaunchDeltaRot) * dir : dir;
-  ThrowBall(turned);
+  if (!ThrowBall(turned)) return false;
   onThrowBall.Invoke();
+  return true;
 }
 
-void CoreController::ThrowBall(const Vector3& dir) {
-  if (!coreDef || !coreDef->ballTemplate) return;
+PaintBall* CoreController::ThrowBall(const Vector3& dir) {
+  if (!coreDef || !coreDef->ballTemplate) return nullptr;
   PaintBall* ball = PoolsManager::InstantiateTemplate(coreDef->ballTemplate.get(), instanceCont.get());
-  if (!ball) return;
+  if (!ball) return nullptr;
   if (throwOrigin) ball->transform()->SetPosition(throwOrigin->position());
   ball->Setup(coreDef, prevBall.get());
   ball->gameObject()->SetActive(true);
@@ -233,6 +245,7 @@ void CoreController::ThrowBall(const Vector3& dir) {
   Vector3 force = len > 0 ? dir / len * coreDef->throwSpeed : Vector3(0);
   ball->Throw(force);
   prevBall = ball;
+  return ball;
 }
 
 void CoreController::OnBallExploded() {
@@ -241,6 +254,9 @@ void CoreController::OnBallExploded() {
   if (level->UpdateCompletionRatio()) onCompletionUpdated.Invoke();
   ColorGroup* next = level->GetNextColor();
   if (next == _currentColor) return;
+  // The part just finished must not take the next colour from a finger still held on it:
+  // the stream ends here and the next press throws the new colour.
+  StopStream();
   SetCurrentColor(next);
   if (!next) {
     GameStateMachine.SetState(GS_LEVEL_ENDING.get());

@@ -92,8 +92,11 @@ private:
   void MoveThrowing(const Engine::Vector3& dir);
   void UpAction();
   void RotateAction(const Engine::Vector3& screenPos, bool start);
-  void FireBall(const Engine::Vector3& dir);
-  void ThrowBall(const Engine::Vector3& dir);
+  // Both report whether a ball actually left.
+  bool FireBall(const Engine::Vector3& dir);
+  PaintBall* ThrowBall(const Engine::Vector3& dir);
+  // Ends the held stream of balls and its looping sound.
+  void StopStream();
   void OnBallExploded();
   void ColorChangeUpdate();
   void OnLevelEnding();

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "CoreGameFixture.h"
+#include "core/VermeloAudioManager.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/Light.h"
 
 using namespace Engine;
@@ -50,6 +54,17 @@ protected:
   void Step() { w.scene->Frame(0.25f); }
   bool In(const std::unique_ptr<CoreController::GameStateType>& s) const {
     return core->CurrentState() == s.get();
+  }
+  // The game's looping shot sound, wired to the core as the scene wires it.
+  AudioSource* WithShotSound() {
+    GameObject* go = w.scene->CreateGameObject("Audio");
+    auto* audio = go->AddComponent<VermeloAudioManager>();
+    auto* shot = w.scene->CreateGameObject("Shoot", go->transform())->AddComponent<AudioSource>();
+    shot->playOnAwake = false;
+    shot->clip = AudioClip::LoadWav(std::string(VERMELO_ASSETS_DIR) + "/sounds/Shoot.wav");
+    audio->shootAudio = shot;
+    core->audioManager = audio;
+    return shot;
   }
 };
 
@@ -107,33 +122,89 @@ TEST_F(CoreControllerTest, TheColourChangePauseIsStrictAndASecondCompletionResta
   EXPECT_EQ(core->CurrentColor(), Group(2));
 }
 
-TEST_F(CoreControllerTest, TouchesDuringTheColourChangeAreUnseenAndTheHeldStreamResumesAfterIt) {
+TEST_F(CoreControllerTest, AHeldStreamStopsAtTheGroupChangeAndTheNextPressThrowsTheNewColour) {
   UseQuarterSecondSteps();
   w.def->colorChangeDelay = 0.5f;
+  AudioSource* shot = WithShotSound();
   Start();
   PaintBall* ball = Throw();
-  EXPECT_EQ(throws, 1);
+  EXPECT_TRUE(shot->isPlaying());
+  Fill(Group(0));
+  Burst(ball);  // the first group is done while the finger is still down
+  ASSERT_TRUE(In(core->GS_COLOR_CHANGE));
+  EXPECT_FALSE(core->isthrowing);
+  EXPECT_FALSE(shot->isPlaying());
+
+  for (int i = 0; i < 8; ++i) {  // past the pause, the same finger still held and moving
+    core->InputMove({0, 1, 0});
+    Step();
+  }
+  ASSERT_TRUE(In(core->GS_STARTED));
+  EXPECT_EQ(throws, 1) << "the finished part is not sprayed in the next colour";
+  core->InputUp();
+  EXPECT_EQ(Throw()->Color, Group(1)->color);
+  EXPECT_EQ(throws, 2);
+  EXPECT_TRUE(shot->isPlaying());
+}
+
+// Each way a held stream can lose its finger; none may leave balls coming or the shot playing.
+TEST_F(CoreControllerTest, NoBallsAndNoShotSoundOutliveTheFinger) {
+  UseQuarterSecondSteps();
+  AudioSource* shot = WithShotSound();
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+  };
+  const Case cases[] = {
+      {"the player quits", [&] { core->Quit(); }},
+      {"the next level is warmed up", [&] { core->Warmup(w.levelTemplate, nullptr); core->Go(); }},
+      {"the finger lifts during the colour change", [&] {
+         Fill(Group(0));
+         Burst(Throw());
+         ASSERT_TRUE(In(core->GS_COLOR_CHANGE));
+         core->InputDown({0, 1, 0});  // a second touch there begins unseen...
+         core->InputUp();             // ...and its end is still an end
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    Throw();
+    ASSERT_TRUE(core->isthrowing);
+    c.leave();
+    EXPECT_FALSE(core->isthrowing);
+    EXPECT_FALSE(shot->isPlaying());
+    const int before = throws;
+    for (int i = 0; i < 8; ++i) Step();
+    EXPECT_EQ(throws, before);
+  }
+}
+
+TEST_F(CoreControllerTest, ADragLiftedDuringTheColourChangeLetsTheModelSpinAgain) {
+  UseQuarterSecondSteps();
+  Start();
+  PaintBall* ball = Throw();
+  core->InputUp();
+  core->Rotate({0, -0.4f, 0}, true);
+  core->Rotate({0.1f, -0.4f, 0}, false);
   Fill(Group(0));
   Burst(ball);
   ASSERT_TRUE(In(core->GS_COLOR_CHANGE));
-
-  core->InputDown({0, 1, 0});
-  core->Rotate({0.3f, -0.4f, 0}, true);
-  core->InputUp();  // the finger lifts during the pause: the core does not see it
-  EXPECT_TRUE(core->isthrowing);
+  core->InputUp();
   EXPECT_FALSE(level()->rotator->manualRotation);
-  Step();
-  Step();
-  Step();  // 0.75 s: play resumes at this step
-  ASSERT_TRUE(In(core->GS_STARTED));
-  EXPECT_EQ(throws, 1);
-  Step();  // first step of play: the overdue stream catches up, one ball per step
-  EXPECT_EQ(throws, 2);
-  Step();
-  EXPECT_EQ(throws, 3);
-  core->InputUp();  // the next touch's end stops it
-  Step();
-  EXPECT_EQ(throws, 3);
+}
+
+TEST_F(CoreControllerTest, AThrowThatMakesNoBallReportsNothingAndStartsNoStream) {
+  AudioSource* shot = WithShotSound();
+  Start();
+  w.def->ballTemplate = nullptr;  // nothing to throw
+  core->InputMove({0, 1, 0});
+  core->InputDown({0, 1, 0});
+  for (int i = 0; i < 10; ++i) w.Frames(1);
+  EXPECT_EQ(throws, 0);
+  EXPECT_FALSE(core->isthrowing);
+  EXPECT_FALSE(shot->isPlaying());
+  EXPECT_EQ(core->instanceCont->childCount(), 1) << "only the level";
 }
 
 TEST_F(CoreControllerTest, BurstsInTheEndingStatesOnlyMeasureCompletion) {
