@@ -10,7 +10,6 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputBlockerMarker.h"
-#include "toolkit/ui/UIUtils.h"
 
 namespace Engine::UI {
 
@@ -165,13 +164,5 @@ void EventSystem::CancelPointer() {
 }
 
 VERMELO_COMPONENT(Engine::UI::EventSystem, "EventSystem");
-
-// The game asks the toolkit whether a touch landed on the interface; the interface answers.
-// (The toolkit helper is header-only, so this adds no link dependency.)
-[[maybe_unused]] static const bool blockTestInstalled = [] {
-  Kesto::Toolkit::UI::UIUtils::SetBlockTest(
-      [](const Vector2& position) { return EventSystem::IsPointerOverBlocker(position); });
-  return true;
-}();
 
 }  // namespace Engine::UI

@@ -15,7 +15,6 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-#include "toolkit/ui/UIUtils.h"
 
 using namespace Engine;
 using namespace Engine::UI;
@@ -108,20 +107,19 @@ TEST_F(UiEventsTest, RaycastOrdersByCanvasThenHierarchyAndHonoursGroups) {
 }
 
 TEST_F(UiEventsTest, InputIsBlockedOverButtonsAndMarkedElements) {
-  using Kesto::Toolkit::UI::UIUtils;
   auto* button = Box("Button", {0, 0, 200, 100});
   button->gameObject()->AddComponent<Button>();
   Box("Label", {10, 10, 100, 50}, button->transform());  // a label on top of the button
   Box("Backdrop", {300, 0, 200, 100});
   Box("Blocker", {600, 0, 100, 100})->gameObject()->AddComponent<TestBlocker>();
 
-  EXPECT_TRUE(UIUtils::IsInputBlocked({20, 20})) << "the label's button still counts";
-  EXPECT_TRUE(UIUtils::IsInputBlocked({150, 80}));
-  EXPECT_TRUE(UIUtils::IsInputBlocked({650, 50}));
-  EXPECT_FALSE(UIUtils::IsInputBlocked({350, 50})) << "a plain image does not block";
-  EXPECT_FALSE(UIUtils::IsInputBlocked({350, 500}));
+  EXPECT_TRUE(EventSystem::IsPointerOverBlocker({20, 20})) << "the label's button still counts";
+  EXPECT_TRUE(EventSystem::IsPointerOverBlocker({150, 80}));
+  EXPECT_TRUE(EventSystem::IsPointerOverBlocker({650, 50}));
+  EXPECT_FALSE(EventSystem::IsPointerOverBlocker({350, 50})) << "a plain image does not block";
+  EXPECT_FALSE(EventSystem::IsPointerOverBlocker({350, 500}));
   button->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false;
-  EXPECT_FALSE(UIUtils::IsInputBlocked({150, 80}));
+  EXPECT_FALSE(EventSystem::IsPointerOverBlocker({150, 80}));
 
   // Every other kind of control takes its touches too, through the pictures inside it.
   auto* toggle = Box("Toggle", {0, 300, 100, 100});
@@ -129,12 +127,12 @@ TEST_F(UiEventsTest, InputIsBlockedOverButtonsAndMarkedElements) {
   Box("Check", {10, 10, 40, 40}, toggle->transform());
   Box("Field", {200, 300, 100, 100})->gameObject()->AddComponent<InputField>();
   Box("List", {400, 300, 100, 100})->gameObject()->AddComponent<ScrollRect>();
-  EXPECT_TRUE(UIUtils::IsInputBlocked({80, 380})) << "toggle";
-  EXPECT_TRUE(UIUtils::IsInputBlocked({20, 320})) << "the check mark inside the toggle";
-  EXPECT_TRUE(UIUtils::IsInputBlocked({250, 350})) << "input field";
-  EXPECT_TRUE(UIUtils::IsInputBlocked({450, 350})) << "scroll view";
+  EXPECT_TRUE(EventSystem::IsPointerOverBlocker({80, 380})) << "toggle";
+  EXPECT_TRUE(EventSystem::IsPointerOverBlocker({20, 320})) << "the check mark inside the toggle";
+  EXPECT_TRUE(EventSystem::IsPointerOverBlocker({250, 350})) << "input field";
+  EXPECT_TRUE(EventSystem::IsPointerOverBlocker({450, 350})) << "scroll view";
   toggle->gameObject()->GetComponent<Toggle>()->SetEnabled(false);
-  EXPECT_FALSE(UIUtils::IsInputBlocked({80, 380})) << "a switched-off component takes nothing";
+  EXPECT_FALSE(EventSystem::IsPointerOverBlocker({80, 380})) << "a switched-off component takes nothing";
 }
 
 TEST_F(UiEventsTest, PointerClicksReachTheButtonUnderIt) {

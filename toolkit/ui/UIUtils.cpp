@@ -3,9 +3,14 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Kesto::Toolkit {
+
+bool UIUtils::IsInputBlocked(const Engine::Vector2& screenPosition) {
+  return Test() ? Test()(screenPosition) : Engine::UI::EventSystem::IsPointerOverBlocker(screenPosition);
+}
 
 void UIUtils::AlignToWorldPosition(const Engine::Vector3& worldPosition, Engine::UI::RectTransform* uiObjectToAlign) {
   if (!uiObjectToAlign) return;

@@ -2,9 +2,7 @@
 // Interface helpers the game calls from outside the interface.
 //
 // IsInputBlocked answers "is the pointer over something that takes it" (a button or an input
-// blocker). The interface layer installs the real test; with no interface, nothing blocks the
-// game. That part stays header-only so the engine can install the test without linking the
-// toolkit.
+// blocker), from the engine's interface ray cast; a test may put its own answer in its place.
 #include <functional>
 
 #include "engine/base/Math.h"
@@ -21,9 +19,8 @@ namespace Kesto::Toolkit {
 class UIUtils {
 public:
   using BlockTest = std::function<bool(const Engine::Vector2& screenPosition)>;
-  static bool IsInputBlocked(const Engine::Vector2& screenPosition) {
-    return Test() ? Test()(screenPosition) : false;
-  }
+  static bool IsInputBlocked(const Engine::Vector2& screenPosition);
+  // Replaces the interface's answer (null goes back to it); returns the previous replacement.
   static BlockTest SetBlockTest(BlockTest test) {
     auto previous = std::move(Test());
     Test() = std::move(test);

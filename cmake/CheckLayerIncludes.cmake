@@ -1,0 +1,23 @@
+# Fails when a file of a lower layer includes a header of a layer above it: the engine (and its
+# tests) include only the engine and libraries, the toolkit only itself and the engine.
+#   cmake -DSOURCE_DIR=<repo> -P CheckLayerIncludes.cmake
+set(faults "")
+function(check_layer layer above_regex)
+  file(GLOB_RECURSE files "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
+  foreach(f ${files})
+    file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(${above_regex})/")
+    foreach(line ${lines})
+      file(RELATIVE_PATH rel "${SOURCE_DIR}" "${f}")
+      string(STRIP "${line}" line)
+      string(APPEND faults "  ${rel}: ${line}\n")
+    endforeach()
+  endforeach()
+  set(faults "${faults}" PARENT_SCOPE)
+endfunction()
+check_layer(engine "toolkit|core|shell|ui|ar|app|tools")
+check_layer(tests/engine "toolkit|core|shell|ui|ar|app|tools")
+check_layer(toolkit "core|shell|ui|ar|app|tools")
+if(faults)
+  message(FATAL_ERROR "Includes that reach up a layer:\n${faults}")
+endif()
+message(STATUS "Every engine and toolkit include points downward")
