@@ -294,8 +294,8 @@ void AppController::CompleteAllLevels() {
       if (group)
         for (const LevelDef& level : group->levels)
           if (SavedLevelData* record = Progress().GetSavedLevelData(level.LevelId())) record->completed = true;
-  onLevelListUpdated.Invoke();
   savedDataController->SaveData();
+  onLevelListUpdated.Invoke();
 }
 
 void AppController::Rich() { WinCurrencies(100000); }

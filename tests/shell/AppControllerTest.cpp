@@ -240,8 +240,11 @@ TEST_F(AppControllerTest, DebugOperations) {
   EXPECT_EQ(log, (std::vector<std::string>{"onCurrenciesChanged", "onCurrenciesChanged"}));
 
   log.clear();
+  bool savedWhenAnnounced = false;
+  app->onLevelListUpdated.AddListener([&] { savedWhenAnnounced = StoredCompleted("Far"); });
   app->CompleteAllLevels();
   EXPECT_EQ(log, (std::vector<std::string>{"onLevelListUpdated"}));
+  EXPECT_TRUE(savedWhenAnnounced) << "the list event follows the save";
   for (const char* id : {"TestLevel", "Later", "Far"}) EXPECT_TRUE(StoredCompleted(id)) << id;
   EXPECT_FALSE(StoredCompleted("D0"));
   EXPECT_EQ(app->GetCompletedLevelCount(), 3);
