@@ -62,7 +62,7 @@ Level* LevelOf(Engine::GameObject* levelTemplate) {
 }  // namespace
 
 AppController::AppController() {
-  progress.getTotalDailyDoableCount = [this] { return GetTotalDailyDoableCount(); };
+  progress.getOpenDailyLevelCount = [this] { return GetOpenDailyLevelCount(); };
 }
 
 void AppController::Fields(Engine::Archive& ar) {
@@ -276,6 +276,21 @@ int32_t AppController::GetMaxDailyLevelIndex() { return TruncToInt32(GetTotalDai
 int32_t AppController::GetTotalDailyDoableCount() {
   const int32_t levels = metaDef && metaDef->dailyLevelGroup ? int32_t(metaDef->dailyLevelGroup->levels.size()) : 0;
   return std::min(TruncToInt32(GetTotalDailyDays()), levels);
+}
+
+bool AppController::IsDailyLevelOpen(size_t index) {
+  const LevelGroup* daily = metaDef ? metaDef->dailyLevelGroup.get() : nullptr;
+  if (!daily || index >= daily->levels.size()) return false;
+  return int64_t(index) <= int64_t(GetMaxDailyLevelIndex()) || WasLevelCompleted(daily->levels[index].LevelId());
+}
+
+int32_t AppController::GetOpenDailyLevelCount() {
+  const LevelGroup* daily = metaDef ? metaDef->dailyLevelGroup.get() : nullptr;
+  if (!daily) return 0;
+  int32_t open = 0;
+  for (size_t i = 0; i < daily->levels.size(); ++i)
+    if (IsDailyLevelOpen(i)) ++open;
+  return open;
 }
 
 int64_t AppController::GetNextDailyUnlockDateTime() {

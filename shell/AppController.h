@@ -150,6 +150,11 @@ public:
   int32_t GetMaxDailyLevelIndex();
   // Whole elapsed days, capped at the daily group's size.
   int32_t GetTotalDailyDoableCount();
+  // A daily level is open from its day on, and stays open once completed (with the clock set
+  // back, the daily levels already played stay in the gallery).
+  bool IsDailyLevelOpen(size_t index);
+  // The daily levels open now, the ones the gallery shows; never below 0.
+  int32_t GetOpenDailyLevelCount();
   int64_t GetNextDailyUnlockDateTime();
 
   // ---- debug panel ----

@@ -57,7 +57,8 @@ int32_t LevelProgress::GetAvailableLevelCount() {
   int32_t count = 0;
   for (const auto& group : metaDef->levelsGroups)
     if (group && IsLevelGroupUnlocked(*group)) count += int32_t(group->levels.size());
-  if (metaDef->dailyLevelGroup && getTotalDailyDoableCount) count += getTotalDailyDoableCount();
+  if (metaDef->dailyLevelGroup && getOpenDailyLevelCount && IsLevelGroupUnlocked(*metaDef->dailyLevelGroup))
+    count += std::max(0, getOpenDailyLevelCount());
   return count;
 }
 

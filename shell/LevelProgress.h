@@ -3,7 +3,7 @@
 // every call (nothing is cached). The application controller owns one of these and forwards
 // its operations of the same names to it one to one; its events of the same names are the
 // ones declared here. The daily schedule stays with the application controller, which hands
-// in its doable count through `getTotalDailyDoableCount`.
+// in the number of daily levels open now through `getOpenDailyLevelCount`.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,8 +35,8 @@ public:
   SavedDataController* savedDataController = nullptr;
   // An absent catalogue counts as an empty one.
   std::shared_ptr<const MetaDef> metaDef;
-  // Whole days since the daily start, capped at the daily group's size; unset counts as 0.
-  std::function<int32_t()> getTotalDailyDoableCount;
+  // Daily levels open now (0 up to the group's size); unset counts as 0.
+  std::function<int32_t()> getOpenDailyLevelCount;
 
   Engine::Event<> onCurrenciesChanged;
   Engine::Event<> onLevelListUpdated;
@@ -64,7 +64,9 @@ public:
   // Completed levels of every group, open or not, and of the daily group. A level listed
   // twice in the catalogue counts once.
   int32_t GetCompletedLevelCount();
-  // Levels of the open groups plus the daily doable count.
+  // Levels of the open groups plus the daily levels open now: what the gallery shows, so the
+  // completed count read against it never runs ahead on the first day or goes below 0 with
+  // the clock set back.
   int32_t GetAvailableLevelCount();
 
   bool IsLevelGroupUnlocked(const LevelGroup& group);

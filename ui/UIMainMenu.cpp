@@ -160,7 +160,7 @@ void UIMainMenu::InitLevels() {
   if (app && app->metaDef)
     for (const auto& group : app->metaDef->levelsGroups) {
       if (!group) continue;
-      CreateGroup(group, 0, num, y);
+      CreateGroup(group, {}, num, y);
       if (RectTransform* separator = CreateElement(separatorTemplate.get())) PlaceSlotOnMenu(separator, y);
     }
 
@@ -168,11 +168,10 @@ void UIMainMenu::InitLevels() {
   dailyArtPosY = y;
 
   if (app && app->metaDef && app->metaDef->dailyLevelGroup) {
-    const std::shared_ptr<LevelGroup>& daily = app->metaDef->dailyLevelGroup;
-    // Only the daily levels unlocked so far. A count of 0 would mean "no limit" below, so a
-    // clock set back before the schedule's start shows no daily level rather than all of them.
-    const int64_t open = std::min<int64_t>(int64_t(app->GetMaxDailyLevelIndex()) + 1, int64_t(daily->levels.size()));
-    if (open > 0) CreateGroup(daily, int(open), num, y);
+    // Only the daily levels open so far (with the clock set back, maybe none), so the tiles
+    // and the level counter agree.
+    if (app->GetOpenDailyLevelCount() > 0)
+      CreateGroup(app->metaDef->dailyLevelGroup, [app](size_t index) { return app->IsDailyLevelOpen(index); }, num, y);
   }
 
   maxSlotY = y;
@@ -187,7 +186,7 @@ void UIMainMenu::PlaceSlotOnMenu(RectTransform* rect, float& y) {
   y -= h / 2 + spacing;
 }
 
-void UIMainMenu::CreateGroup(const std::shared_ptr<LevelGroup>& group, int max, int& num, float& y) {
+void UIMainMenu::CreateGroup(const std::shared_ptr<LevelGroup>& group, const LevelFilter& shown, int& num, float& y) {
   AppController* app = appController.get();
   if (!app || !group) return;
   if (!app->IsLevelGroupUnlocked(*group)) {
@@ -197,10 +196,10 @@ void UIMainMenu::CreateGroup(const std::shared_ptr<LevelGroup>& group, int max, 
     }
     return;
   }
-  CreateGroupLevels(*group, max, num, y);
+  CreateGroupLevels(*group, shown, num, y);
 }
 
-void UIMainMenu::CreateGroupLevels(const LevelGroup& group, int max, int& num, float& y) {
+void UIMainMenu::CreateGroupLevels(const LevelGroup& group, const LevelFilter& shown, int& num, float& y) {
   AppController* app = appController.get();
   UILevelSlot* templ = levelSlotTemplate.get();
   if (!templ || group.levels.empty()) return;
@@ -209,18 +208,21 @@ void UIMainMenu::CreateGroupLevels(const LevelGroup& group, int max, int& num, f
   const float w = size.x, h = size.y;
   const bool special = group.condition.type != UnlockConditionType::UNLOCKED;
 
+  size_t placed = 0;  // tiles laid out so far: the position in the two columns
   for (size_t i = 0; i < group.levels.size(); ++i) {
-    if (i % 2 == 0) y -= i == 0 ? h / 2 : spacing + h;  // a new row
+    if (shown && !shown(i)) continue;
+    if (placed % 2 == 0) y -= placed == 0 ? h / 2 : spacing + h;  // a new row
     UILevelSlot* slot = CreateElement(templ);
     if (slot) {
       slot->Setup(app, group.levels[i], num, special, [this](UILevelSlot* s) { OnClickLevel(s); });
       const float x = (spacing + w) / 2;
-      if (RectTransform* rect = RectOf(slot)) rect->anchoredPosition = {i % 2 == 0 ? -x : x, y};
+      if (RectTransform* rect = RectOf(slot)) rect->anchoredPosition = {placed % 2 == 0 ? -x : x, y};
       levelSlots.emplace_back(slot);
     }
     ++num;
-    if (max > 0 && int64_t(i) + 1 >= max) break;
+    ++placed;
   }
+  if (placed == 0) return;
   y -= h / 2 + spacing;
 }
 

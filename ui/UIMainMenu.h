@@ -6,6 +6,7 @@
 // current in between. Coming back from a won level it plays the reward: the tile's completion
 // animation and gem icons flying to the counter.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,8 +101,10 @@ protected:
 
 private:
   void PlaceSlotOnMenu(Engine::UI::RectTransform* rect, float& y);
-  void CreateGroup(const std::shared_ptr<LevelGroup>& group, int max, int& num, float& y);
-  void CreateGroupLevels(const LevelGroup& group, int max, int& num, float& y);
+  // Lays out the group's levels, or only those whose index `shown` accepts.
+  using LevelFilter = std::function<bool(size_t index)>;
+  void CreateGroup(const std::shared_ptr<LevelGroup>& group, const LevelFilter& shown, int& num, float& y);
+  void CreateGroupLevels(const LevelGroup& group, const LevelFilter& shown, int& num, float& y);
   // A copy of the template under the list, active and counted among its elements.
   template <class T>
   T* CreateElement(T* templ);

@@ -288,15 +288,17 @@ TEST_F(DailyScheduleTest, OpensOneLevelPerDayFromTheFirstQuery) {
   const int64_t day = DateTime::TicksPerDay, hour = DateTime::TicksPerHour;
   EXPECT_EQ(app->GetInstallDateTime(), install);
   EXPECT_EQ(saved->LoadData()->installDate, install);  // recorded and saved at the first query
-  struct Case { const char* when; int64_t at; double days; int32_t maxIndex; int32_t doable; int64_t next; };
+  // `open` is what the gallery shows of the three daily levels; the available count adds it to
+  // the open group's two levels.
+  struct Case { const char* when; int64_t at; double days; int32_t maxIndex; int32_t doable; int32_t open; int64_t next; };
   const std::vector<Case> cases = {
-      {"at once", install, 0, 0, 0, install + day},
-      {"Tuesday 09:00", DateTime::FromCivil(2024, 1, 2, 9, 0), 11.5 / 24, 0, 0, install + day},
-      {"exactly 24 h", install + day, 1, 1, 1, install + 2 * day},
-      {"2.5 days", install + 2 * day + 12 * hour, 2.5, 2, 2, install + 3 * day},
-      {"ten days, three daily levels", install + 10 * day, 10, 10, 3, install + 11 * day},
-      {"clock half a day back", install - 12 * hour, -0.5, 0, 0, install + day},
-      {"clock two days back", install - 2 * day, -2, -2, -2, install - day},
+      {"at once", install, 0, 0, 0, 1, install + day},
+      {"Tuesday 09:00", DateTime::FromCivil(2024, 1, 2, 9, 0), 11.5 / 24, 0, 0, 1, install + day},
+      {"exactly 24 h", install + day, 1, 1, 1, 2, install + 2 * day},
+      {"2.5 days", install + 2 * day + 12 * hour, 2.5, 2, 2, 3, install + 3 * day},
+      {"ten days, three daily levels", install + 10 * day, 10, 10, 3, 3, install + 11 * day},
+      {"clock half a day back", install - 12 * hour, -0.5, 0, 0, 1, install + day},
+      {"clock two days back", install - 2 * day, -2, -2, -2, 0, install - day},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.when);
@@ -304,6 +306,8 @@ TEST_F(DailyScheduleTest, OpensOneLevelPerDayFromTheFirstQuery) {
     EXPECT_DOUBLE_EQ(app->GetTotalDailyDays(), c.days);
     EXPECT_EQ(app->GetMaxDailyLevelIndex(), c.maxIndex);
     EXPECT_EQ(app->GetTotalDailyDoableCount(), c.doable);
+    EXPECT_EQ(app->GetOpenDailyLevelCount(), c.open);
+    EXPECT_EQ(app->GetAvailableLevelCount(), 2 + c.open);
     EXPECT_EQ(app->GetNextDailyUnlockDateTime(), c.next);
     EXPECT_EQ(app->GetDailyStartTime(), install);
   }
@@ -323,7 +327,7 @@ TEST_F(DailyScheduleTest, DebugOperationsMoveTheInstallDate) {
   EXPECT_EQ(app->GetNextDailyUnlockDateTime(), now + 5 * DateTime::TicksPerMinute);
   now += 5 * DateTime::TicksPerMinute;
   EXPECT_EQ(app->GetMaxDailyLevelIndex(), 2);
-  EXPECT_EQ(app->GetAvailableLevelCount(), 2 + 2);  // the open group's two levels and two whole days
+  EXPECT_EQ(app->GetAvailableLevelCount(), 2 + 3);  // the open group's two levels and daily levels 0 to 2
 }
 
 }  // namespace

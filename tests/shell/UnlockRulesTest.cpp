@@ -54,7 +54,7 @@ protected:
     meta->levelsGroups = {basics, garden, shop};
     meta->dailyLevelGroup = Group("Daily", {}, {Level("D0"), Level("D1"), Level("D2")});
     progress = std::make_unique<LevelProgress>(saved.get(), meta);
-    progress->getTotalDailyDoableCount = [this] { return dailyDoable; };
+    progress->getOpenDailyLevelCount = [this] { return dailyOpen; };
   }
   void TearDown() override { fs::remove_all(dir); }
 
@@ -91,7 +91,7 @@ protected:
   std::shared_ptr<LevelGroup> basics, garden, shop;
   std::unique_ptr<LevelProgress> progress;
   Engine::GameObject* cake = nullptr;
-  int32_t dailyDoable = 0;
+  int32_t dailyOpen = 0;
   std::shared_ptr<std::vector<std::string>> watched;
 };
 }  // namespace
@@ -115,7 +115,7 @@ TEST_F(UnlockRulesTest, CountsOpenLevelsAndGroupsByCompletedLevelsAndDays) {
     int daily;
     int completedCount;
     bool thirdOpen, gardenOpen;
-    int available;  // Basics 5 + Garden 2 when open + daily doable
+    int available;  // Basics 5 + Garden 2 when open + daily levels open
   };
   const std::vector<Case> cases = {
       {{}, 0, 0, false, false, 5},
@@ -128,7 +128,7 @@ TEST_F(UnlockRulesTest, CountsOpenLevelsAndGroupsByCompletedLevelsAndDays) {
   for (const Case& c : cases) {
     saved->ResetData();
     for (auto& id : c.completed) progress->LevelComplete(id);
-    dailyDoable = c.daily;
+    dailyOpen = c.daily;
     std::string label = "case with " + std::to_string(c.completed.size()) + " completed, " +
                         std::to_string(c.daily) + " days";
     EXPECT_EQ(progress->GetCompletedLevelCount(), c.completedCount) << label;
@@ -137,7 +137,7 @@ TEST_F(UnlockRulesTest, CountsOpenLevelsAndGroupsByCompletedLevelsAndDays) {
     EXPECT_EQ(progress->GetAvailableLevelCount(), c.available) << label;
   }
   meta->dailyLevelGroup = nullptr;  // an absent daily group is skipped by both counts
-  dailyDoable = 3;
+  dailyOpen = 3;
   EXPECT_EQ(progress->GetCompletedLevelCount(), 3);
   EXPECT_EQ(progress->GetAvailableLevelCount(), 7);
 }

@@ -122,6 +122,41 @@ TEST_F(GalleryTest, ClockSetBeforeTheScheduleStartShowsNoDailyLevel) {
   EXPECT_EQ(g.Slots().size(), 1u);
 }
 
+// The counter reads done against the tiles the player can open, whatever the clock says; a
+// daily level played stays open when the clock goes back.
+TEST_F(GalleryTest, TheLevelCounterCountsTheDailyLevelsShown) {
+  g.meta->levelsGroups = {GalleryWorld::Group("A", {g.Level("A0"), g.Level("A1")})};
+  g.meta->dailyLevelGroup = GalleryWorld::Group("Daily", {g.Level("D0"), g.Level("D1"), g.Level("D2")});
+  g.BuildShell();
+  g.BuildGallery(false);
+  StartedDaysAgo(0);
+  for (const LevelDef& l : g.meta->levelsGroups[0]->levels) g.app->LevelComplete(l.LevelId());
+  const int64_t start = g.app->GetInstallDateTime();
+  struct Case { const char* when; double days; int completeDaily; const char* counter; std::vector<std::string> daily; };
+  const std::vector<Case> cases = {
+      {"the first hours, the first daily level done", 0.25, 0, "3/3", {"D0"}},
+      {"exactly two days", 2, -1, "3/5", {"D0", "D1", "D2"}},
+      {"ten days on", 10, -1, "3/5", {"D0", "D1", "D2"}},
+      {"the clock half a day back", -0.5, -1, "3/3", {"D0"}},
+      {"the clock two days back", -2, -1, "3/3", {"D0"}},
+      {"two days on, the third one done", 2, 2, "4/5", {"D0", "D1", "D2"}},
+      {"then the clock two days back", -2, -1, "4/4", {"D0", "D2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    g.now = start + int64_t(c.days * double(DateTime::TicksPerDay));
+    if (c.completeDaily >= 0) g.app->LevelComplete(g.meta->dailyLevelGroup->levels[size_t(c.completeDaily)].LevelId());
+    g.app->onDailyScheduleChanged.Invoke();  // rebuilds the list for the new date
+    g.menu->Show();
+    std::vector<std::string> daily;
+    for (UILevelSlot* s : g.Slots())
+      if (s->levelDef && s->levelDef->LevelId().rfind("GalleryD", 0) == 0) daily.push_back(s->levelDef->LevelId().substr(7));
+    EXPECT_EQ(daily, c.daily);
+    EXPECT_EQ(g.Slots().size(), 2 + c.daily.size());
+    EXPECT_EQ(g.menu->levelCount->text(), c.counter);
+  }
+}
+
 TEST_F(GalleryTest, AWonLevelFliesCappedGemIconsFromItsTileAfterOneSecondWhileTheCounterCountsUp) {
   g.meta->levelCurrencyReward = 100;
   g.meta->currencyMaxAnimationCount = 10;
