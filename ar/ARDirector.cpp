@@ -22,6 +22,7 @@ void ARDirector::Fields(Engine::Archive& ar) {
   ar("arSceneName", arSceneName);
   ar("onStart", onStart);
   ar("onStop", onStop);
+  ar("onStartFailed", onStartFailed);
 }
 
 ARDirector* ARDirector::Of(AppController* app) {
@@ -52,8 +53,9 @@ void ARDirector::OnDestroy() {
   if (AppController* app = AppController::Instance(); app && app->arDirector == this) app->arDirector = nullptr;
 }
 
+// A session still loading counts as on: switching off then calls it off.
 void ARDirector::ToggleAr() {
-  if (controller) StopAr();
+  if (controller || IsStarting()) StopAr();
   else StartAr();
 }
 
@@ -61,7 +63,7 @@ void ARDirector::StartAr() {
   Log::Info("StartAr", this);
   if (controller) StopAr();
   // A second start while the scene loads would load a second AR scene.
-  if (starting) {
+  if (starting || askingPermission) {
     startCancelled = false;
     return;
   }
@@ -80,16 +82,30 @@ bool ARDirector::CheckPermissions() {
 void ARDirector::RequestPermission() {
   Engine::Ref<ARDirector> self(this);
   Engine::AndroidPermissions::Callbacks callbacks;
-  callbacks.PermissionGranted = [self](const std::string&) {
+  // Each answer ends the question; the start goes on only if nobody called it off meanwhile.
+  auto answered = [](ARDirector* d) {
+    d->askingPermission = false;
+    const bool cancelled = d->startCancelled;
+    d->startCancelled = false;
+    return !cancelled;
+  };
+  callbacks.PermissionGranted = [self, answered](const std::string&) {
     // The answer may come after the director or its object went away.
-    if (ARDirector* d = self.get(); d && d->gameObject()->activeInHierarchy()) d->StartCoroutine(d->InitNextFrame());
+    ARDirector* d = self.get();
+    if (!d || !answered(d)) return;
+    if (d->gameObject()->activeInHierarchy()) d->StartCoroutine(d->InitNextFrame());
+    else d->StartFailed();
   };
-  callbacks.PermissionDenied = [self](const std::string&) {
+  callbacks.PermissionDenied = [self, answered](const std::string&) {
     Log::Info("Permission denied by user", self.get());
+    if (ARDirector* d = self.get(); d && answered(d)) d->StartFailed();
   };
-  callbacks.PermissionDeniedAndDontAskAgain = [self](const std::string&) {
+  callbacks.PermissionDeniedAndDontAskAgain = [self, answered](const std::string&) {
     Log::Info("Permission denied by user, don't ask again", self.get());
+    if (ARDirector* d = self.get(); d && answered(d)) d->StartFailed();
   };
+  askingPermission = true;
+  startCancelled = false;
   Engine::AndroidPermissions::RequestUserPermission(CAMERA_PERMISSION, callbacks);
 }
 
@@ -111,7 +127,10 @@ Engine::Routine ARDirector::Init() {
   auto load = Engine::SceneOperation::LoadSceneAsync(arSceneName, scene);
   while (!load->isDone()) co_await Engine::WaitForEndOfFrame{};
   starting = false;
-  if (load->failed()) co_return;  // logged by the load
+  if (load->failed()) {  // logged by the load
+    if (!startCancelled) StartFailed();
+    co_return;
+  }
 
   // The new scene's own controller: one of a session being stopped may still be there until
   // the end of the frame.
@@ -123,8 +142,11 @@ Engine::Routine ARDirector::Init() {
     if (auto* c = root->GetComponentInChildren<ARController>(true); c && !c->IsDestroyed()) found = c;
   }
   if (!found || startCancelled) {
-    if (!found) Log::Error("The AR scene " + arSceneName + " has no ARController", this);
     Engine::SceneOperation::UnloadSceneAsync(arSceneName, scene);
+    if (!found) {
+      Log::Error("The AR scene " + arSceneName + " has no ARController", this);
+      if (!startCancelled) StartFailed();
+    }
     co_return;
   }
   controller.Reset(found);
@@ -135,7 +157,7 @@ Engine::Routine ARDirector::Init() {
 }
 
 void ARDirector::StopAr() {
-  if (starting) startCancelled = true;
+  if (starting || askingPermission) startCancelled = true;
   if (!controller) return;
   controller->StopAr();
   Engine::Destroy(controller->gameObject());
@@ -144,6 +166,8 @@ void ARDirector::StopAr() {
   if (arRef) arRef->SetActive(false);
   Engine::SceneOperation::UnloadSceneAsync(arSceneName, *gameObject()->scene());
 }
+
+void ARDirector::StartFailed() { onStartFailed.Invoke(); }
 
 void ARDirector::HideArIndicator() {
   if (arRef) arRef->SetActive(false);

@@ -33,14 +33,19 @@ public:
 
   Engine::Event<> onStart;
   Engine::Event<> onStop;
+  // A start that ended with no session: the camera refused, the AR scene missing or broken.
+  // (Not raised when the player called the start off.)
+  Engine::Event<> onStartFailed;
 
   void Fields(Engine::Archive& ar) override;
 
   bool IsArOn() const { return bool(controller); }
   bool IsTracking() const { return IsArOn() && (controller->IsTracking() || controller->Placed()); }
-  // A session is being set up: permission granted, the AR scene still loading.
-  bool IsStarting() const { return starting; }
+  // A session is on its way: the camera permission asked, or the AR scene still loading, and
+  // not called off since.
+  bool IsStarting() const { return (starting || askingPermission) && !startCancelled; }
 
+  // Stops a running or starting session, otherwise starts one.
   void ToggleAr();
   void StartAr();
   void StopAr() override;
@@ -63,6 +68,9 @@ private:
   void PlugIn();
 
   bool starting = false;
-  // A stop asked while the scene loads: the load is undone when it finishes.
+  bool askingPermission = false;
+  // A stop asked while the scene loads or the permission is asked: the load is undone when it
+  // finishes, a later grant starts nothing.
   bool startCancelled = false;
+  void StartFailed();
 };

@@ -30,9 +30,11 @@ void UIArLayer::ListenToDirector() {
   if (ARDirector* old = listenedDirector.get()) {
     old->onStop.RemoveListener(this, &UIArLayer::OnArStop);
     old->onStart.RemoveListener(this, &UIArLayer::OnArStart);
+    old->onStartFailed.RemoveListener(this, &UIArLayer::OnArStop);
   }
   director->onStop.AddListener(this, &UIArLayer::OnArStop);
   director->onStart.AddListener(this, &UIArLayer::OnArStart);
+  director->onStartFailed.AddListener(this, &UIArLayer::OnArStop);
   listenedDirector.Reset(director);
 }
 
@@ -40,19 +42,20 @@ void UIArLayer::OnDestroy() {
   if (ARDirector* d = listenedDirector.get()) {
     d->onStop.RemoveListener(this, &UIArLayer::OnArStop);
     d->onStart.RemoveListener(this, &UIArLayer::OnArStart);
+    d->onStartFailed.RemoveListener(this, &UIArLayer::OnArStop);
   }
 }
 
-void UIArLayer::OnArStop() {
+// The switch follows a session that stopped, started or failed to start by itself, quietly:
+// only the player's own flick of the switch clicks (and asks the director for anything).
+void UIArLayer::FollowSession() {
   ARDirector* director = Director();
-  if (arToggle) arToggle->SetIsOn(director && director->IsArOn());
+  if (arToggle) arToggle->SetIsOnWithoutNotify(director && (director->IsArOn() || director->IsStarting()));
 }
 
-// Setting the switch calls ToggleAr, which does nothing when it agrees with the session.
-void UIArLayer::OnArStart() {
-  ARDirector* director = Director();
-  if (arToggle) arToggle->SetIsOn(director && director->IsArOn());
-}
+void UIArLayer::OnArStop() { FollowSession(); }
+
+void UIArLayer::OnArStart() { FollowSession(); }
 
 void UIArLayer::Update() {
   if (appController && !listenedDirector) ListenToDirector();
@@ -68,10 +71,12 @@ void UIArLayer::Update() {
     if (help->activeSelf() != on) help->SetActive(on);
 }
 
+// A session that is still loading counts as on: switching off while it loads calls it off.
 void UIArLayer::ToggleAr(bool on) {
   ARDirector* director = Director();
   if (!director) return;
-  if (on != director->IsArOn()) director->ToggleAr();
+  const bool onOrStarting = director->IsArOn() || director->IsStarting();
+  if (on != onOrStarting) director->ToggleAr();
 }
 
 void UIArLayer::ArHelp() {

@@ -37,6 +37,7 @@ private:
   void ListenToDirector();
   void OnArStop();
   void OnArStart();
+  void FollowSession();
 
   Engine::Ref<ARDirector> listenedDirector;
 };

@@ -434,3 +434,79 @@ TEST(UIArLayer, ListensToADirectorPluggedInLater) {
   w.director->StopAr();
   EXPECT_FALSE(w.toggle->isOn());
 }
+
+// The switch is the player's: flicked off while the session loads or while the camera is asked
+// for, nothing comes up; a refused camera turns it back off; a session that stops or starts by
+// itself moves it without a value change (the click sound listens to those).
+TEST(UIArLayer, SwitchOffWhileStartingAndRefusedCameraLeaveArOff) {
+  {
+    ArLayerWorld w;
+    w.Play();
+    int changes = 0;
+    w.toggle->onValueChanged.AddListener([&](bool) { ++changes; });
+    w.toggle->SetIsOn(true);
+    ASSERT_TRUE(w.director->IsStarting());
+    w.toggle->SetIsOn(false);  // while the AR scene loads
+    w.Frames(10);
+    EXPECT_FALSE(w.director->IsArOn());
+    EXPECT_FALSE(w.toggle->isOn());
+    EXPECT_EQ(w.starts, 0);
+    EXPECT_EQ(w.ArScenesLoaded(), 0);
+    EXPECT_EQ(changes, 2) << "only the player's two flicks";
+    // On again: a session comes up, and the switch agrees without a change of its own.
+    w.toggle->SetIsOn(true);
+    ASSERT_TRUE(w.RunUntil([&] { return w.Placed(); }, 2));
+    w.director->StopAr();  // the player leaving the level
+    EXPECT_FALSE(w.toggle->isOn());
+    w.director->StartAr();  // a start from elsewhere
+    ASSERT_TRUE(w.RunUntil([&] { return w.Placed(); }, 2));
+    EXPECT_TRUE(w.toggle->isOn());
+    EXPECT_EQ(changes, 3) << "the session's own stop and start made no change of value";
+  }
+  using A = AndroidPermissions::Answer;
+  for (A answer : {A::Deny, A::DenyAndDontAskAgain}) {
+    SCOPED_TRACE(int(answer));
+    ArLayerWorld w;
+    w.Play();
+    Application::SetPlatform(RuntimePlatform::Android);
+    AndroidPermissions::SetAnswer(answer);
+    w.toggle->SetIsOn(true);
+    w.Frames(6);
+    EXPECT_FALSE(w.director->IsArOn());
+    EXPECT_FALSE(w.toggle->isOn()) << "a refused camera leaves no switch on with no session";
+    // The next flick asks again (the plug-in answers at once after "don't ask again").
+    w.toggle->SetIsOn(true);
+    w.Frames(2);
+    if (answer == A::Deny) {
+      EXPECT_EQ(AndroidPermissions::RequestCount(), 2);
+    }
+    EXPECT_FALSE(w.toggle->isOn());
+  }
+  {
+    ArLayerWorld w;
+    w.Play();
+    Application::SetPlatform(RuntimePlatform::Android);
+    AndroidPermissions::SetAnswer(A::Wait);
+    w.toggle->SetIsOn(true);
+    w.Frames(2);
+    ASSERT_TRUE(AndroidPermissions::HasPendingRequest());
+    EXPECT_TRUE(w.director->IsStarting());
+    w.toggle->SetIsOn(false);  // while the question is up
+    AndroidPermissions::Respond(A::Grant);
+    w.Frames(10);
+    EXPECT_FALSE(w.director->IsArOn());
+    EXPECT_EQ(w.ArScenesLoaded(), 0);
+    EXPECT_FALSE(w.toggle->isOn());
+  }
+}
+
+// A scene that cannot be loaded turns the switch back off too.
+TEST(UIArLayer, AFailedStartTurnsTheSwitchOff) {
+  ArLayerWorld w;
+  w.Play();
+  w.director->arSceneName = "NoSuchScene";
+  w.toggle->SetIsOn(true);
+  w.Frames(5);
+  EXPECT_FALSE(w.toggle->isOn());
+  EXPECT_EQ(w.stops, 0) << "nothing had started";
+}
