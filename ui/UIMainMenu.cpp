@@ -363,6 +363,8 @@ Engine::Routine UIMainMenu::PopTemplates(UIMoveToTarget* templ, Engine::Vector3 
     if (!original || !into) co_return;
     Engine::GameObject* copy = Engine::Instantiate(original->gameObject(), into, false);
     if (!copy) co_return;
+    std::erase_if(flyingCurrencies, [](const Engine::Ref<Engine::GameObject>& g) { return !g; });
+    flyingCurrencies.emplace_back(copy);
     copy->SetActive(true);
     copy->transform()->SetPosition(initialPosition +
                                    Engine::Vector3(random.Range(-randomMaxOffset.x, randomMaxOffset.x),
@@ -390,7 +392,16 @@ void UIMainMenu::Update() {
   if (UIShowable* top = backToTopButton.get()) top->SetVisible(s > 50, 1);
 }
 
-void UIMainMenu::OnDisable() { isScrolling = false; }
+// Hiding stops the routines: icons in flight would freeze under the hidden gallery and the rest
+// never come. The gems were credited when the reward was applied, so the reward is settled at
+// once: the icons go and the counter shows the total.
+void UIMainMenu::OnDisable() {
+  isScrolling = false;
+  for (auto& icon : flyingCurrencies)
+    if (Engine::GameObject* go = icon.get()) Kesto::Toolkit::Pooling::PoolsManager::ReleaseObject(go);
+  flyingCurrencies.clear();
+  if (AppController* app = appController.get(); app && currencyCounter) currencyCounter->Init(app->GetCurrencies());
+}
 
 void UIMainMenu::StartIfShown(Engine::Routine routine) {
   if (gameObject()->activeInHierarchy()) StartCoroutine(std::move(routine));

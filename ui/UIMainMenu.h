@@ -109,6 +109,8 @@ private:
   template <class T>
   T* CreateElement(T* templ);
   Engine::Routine RetryClickRoutine(Engine::Ref<UILevelSlot> slot);
+  // Gem icons on their way to the counter: a gallery that hides settles them (see OnDisable).
+  std::vector<Engine::Ref<Engine::GameObject>> flyingCurrencies;
   // Starts a routine only while the screen is up: a hidden gallery has nothing to animate.
   void StartIfShown(Engine::Routine routine);
 };

@@ -227,6 +227,31 @@ TEST_F(GalleryTest, BundledGemIconsLandOnTheCounterAndGo) {
   EXPECT_EQ(g.menu->GetComponentsInChildren<UIMoveToTarget>(true).size(), 0u) << "and are gone";
 }
 
+// Leaving the gallery while the icons fly settles the reward at once: no icon is left frozen
+// under the hidden gallery, the counter shows the total, and coming back shows no stale flight.
+TEST_F(GalleryTest, HidingTheGalleryWhileGemIconsFlySettlesTheReward) {
+  g.meta->levelCurrencyReward = 3;
+  g.meta->levelsGroups = {GalleryWorld::Group("A", {g.Playable()})};
+  g.BuildShell();
+  g.BuildGallery(true);
+  g.menu->movingCurrencyTemplate = Engine::Resources::LoadTemplate("ui/MovingGem")->GetComponent<UIMoveToTarget>();
+  g.menu->Show();
+  ASSERT_TRUE(g.WinPlayableLevel());
+  g.menu->ApplyPendingRewards();
+  g.Frames(70);  // 1.17 s: the first icons are on their way
+  ASSERT_GT(g.menu->GetComponentsInChildren<UIMoveToTarget>(true).size(), 0u);
+  g.menu->Hide();
+  g.Frames(2);
+  EXPECT_EQ(g.menu->GetComponentsInChildren<UIMoveToTarget>(true).size(), 0u) << "no icon left in flight";
+  EXPECT_EQ(g.menu->currencyCounter->currentValue, 3);
+  EXPECT_EQ(g.app->GetCurrencies(), 3);
+  g.menu->Show();
+  g.Frames(120);
+  EXPECT_EQ(g.menu->GetComponentsInChildren<UIMoveToTarget>(true).size(), 0u);
+  EXPECT_EQ(g.menu->currencyCounter->currentValue, 3);
+  EXPECT_EQ(g.app->GetCurrencies(), 3) << "credited once";
+}
+
 TEST_F(GalleryTest, ARewardForALevelWithoutATileCreditsTheGemsWithoutIcons) {
   g.meta->levelCurrencyReward = 5;
   g.meta->levelsGroups = {GalleryWorld::Group("A", {g.Level("A0")}),
