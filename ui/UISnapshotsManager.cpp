@@ -32,6 +32,7 @@ void UISnapshotsManager::Fields(Engine::Archive& ar) {
   ar("snapThumbHeight", snapThumbHeight);
   ar("snapHeightRatio", snapHeightRatio);
   ar("snapDeltaHeightRatio", snapDeltaHeightRatio);
+  ar("maxCachedSnapshots", maxCachedSnapshots);
 }
 
 // The application controller may be created before or after this manager.
@@ -119,13 +120,17 @@ bool UISnapshotsManager::TakeSnapShot(Level* level) {
   // A load of this level that is under way may have read the earlier file: start it again.
   if (loadRunning && loadingFor == level) StopLoad();
   if (auto it = snapshotDic.find(level); it != snapshotDic.end()) snapshotDic.erase(it);
+  lastUse.erase(level);
   GetSnapshot(level);
   return true;
 }
 
 Texture2D* UISnapshotsManager::GetSnapshot(Level* level) {
   if (!level) return nullptr;
-  if (auto it = snapshotDic.find(level); it != snapshotDic.end() && it->second) return it->second.get();
+  if (auto it = snapshotDic.find(level); it != snapshotDic.end() && it->second) {
+    lastUse[level] = ++useClock;
+    return it->second.get();
+  }
   LoadSnapshot(level);
   return nullptr;
 }
@@ -140,7 +145,30 @@ void UISnapshotsManager::LoadSnapshot(Level* level) {
 void UISnapshotsManager::Clear() {
   if (loadRunning) StopLoad();
   snapshotDic.clear();
+  lastUse.clear();
   levelsToLoad.clear();
+}
+
+void UISnapshotsManager::Store(const Level* level, std::shared_ptr<Texture2D> texture) {
+  const size_t cap = size_t(std::max<int32_t>(maxCachedSnapshots, 1));
+  snapshotDic.erase(level);
+  while (snapshotDic.size() >= cap) {
+    // The entry asked for longest ago (one never asked for counts as oldest).
+    auto oldest = snapshotDic.begin();
+    uint64_t oldestUse = UINT64_MAX;
+    for (auto it = snapshotDic.begin(); it != snapshotDic.end(); ++it) {
+      auto use = lastUse.find(it->first);
+      const uint64_t at = use == lastUse.end() ? 0 : use->second;
+      if (at < oldestUse) {
+        oldestUse = at;
+        oldest = it;
+      }
+    }
+    lastUse.erase(oldest->first);
+    snapshotDic.erase(oldest);
+  }
+  snapshotDic[level] = std::move(texture);
+  lastUse[level] = ++useClock;
 }
 
 void UISnapshotsManager::StopLoad() {
@@ -183,7 +211,7 @@ Engine::Routine UISnapshotsManager::LoadRoutine(Engine::Ref<Level> level) {
   } else {
     std::shared_ptr<Texture2D> texture = request->texture();
     co_await Engine::WaitForEndOfFrame{};
-    if (level) snapshotDic[key] = std::move(texture);
+    if (level) Store(key, std::move(texture));
   }
   FinishLoad(key);
 }

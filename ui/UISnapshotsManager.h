@@ -31,6 +31,9 @@ public:
   int32_t snapThumbHeight = 256;
   float snapHeightRatio = 0.5f;       // side of the captured square over the screen height
   float snapDeltaHeightRatio = 0.0f;  // upward shift of the square, in units of snapHeightRatio
+  // How many loaded snapshots stay in memory (4 MiB each at 1024 x 1024); past it the one used
+  // longest ago goes, and is loaded again from its file when asked for.
+  int32_t maxCachedSnapshots = 3;
 
   // Run-time state.
   std::map<const Level*, std::shared_ptr<Engine::Texture2D>> snapshotDic;
@@ -75,6 +78,12 @@ private:
   // again.
   void StopLoad();
   void PlugIntoApp();
+
+  // Puts a loaded texture in the cache, making room within maxCachedSnapshots.
+  void Store(const Level* level, std::shared_ptr<Engine::Texture2D> texture);
+  // When each cached level was last stored or asked for.
+  std::map<const Level*, uint64_t> lastUse;
+  uint64_t useClock = 0;
 
   // loadingLevel stays empty while the routine runs its first step, so this says whether a
   // load is under way; loadingFor is its level.

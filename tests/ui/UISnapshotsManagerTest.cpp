@@ -231,6 +231,32 @@ TEST_F(SnapshotsTest, QueuedLevelsLoadOneAfterTheOther) {
   EXPECT_TRUE(manager->levelsToLoad.empty());
 }
 
+// Every finished level's picture used to stay loaded for the whole run: the cache holds a few,
+// dropping the one asked for longest ago; a dropped one loads again when asked for.
+TEST_F(SnapshotsTest, TheCacheKeepsOnlyTheMostRecentlyUsedSnapshots) {
+  manager->maxCachedSnapshots = 2;
+  ::Level* boat = Level("Boat");
+  ::Level* duck = Level("Duck");
+  for (::Level* l : {house, tree}) ASSERT_TRUE(manager->TakeSnapShot(l));
+  ASSERT_TRUE(RunUntil([&] { return manager->levelsToLoad.empty(); }));
+  ASSERT_TRUE(Cached(house) && Cached(tree));
+  ASSERT_NE(manager->GetSnapshot(house), nullptr);  // the house is used again: the tree is older
+  ASSERT_TRUE(manager->TakeSnapShot(boat));
+  ASSERT_TRUE(RunUntil([&] { return manager->levelsToLoad.empty(); }));
+  EXPECT_EQ(manager->snapshotDic.size(), 2u);
+  EXPECT_TRUE(Cached(house) && Cached(boat));
+  EXPECT_FALSE(Cached(tree));
+  ASSERT_TRUE(manager->TakeSnapShot(duck));
+  ASSERT_TRUE(RunUntil([&] { return manager->levelsToLoad.empty(); }));
+  EXPECT_EQ(manager->snapshotDic.size(), 2u);
+  EXPECT_TRUE(Cached(boat) && Cached(duck));
+  // The dropped tree comes back from its file, whole.
+  EXPECT_EQ(manager->GetSnapshot(tree), nullptr);
+  ASSERT_TRUE(RunUntil([&] { return manager->GetSnapshot(tree) != nullptr; }));
+  EXPECT_EQ(manager->GetSnapshot(tree)->GetPixel32(20, 20), kRed);
+  EXPECT_EQ(manager->snapshotDic.size(), 2u);
+}
+
 TEST_F(SnapshotsTest, MissingOrDamagedFilesLeaveTheQueueWithoutACacheEntry) {
   fs::create_directories(UIUtils::GetLevelSnapShotDirectory());
   std::ofstream(UIUtils::GetLevelSnapShotPath(tree)) << "not a png";
