@@ -57,7 +57,8 @@ bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target vermelo_bench
 	@./$(BUILD_DIR)/vermelo_bench $(BENCH_ARGS)
 
-# Each fuzz target for FUZZ_SECONDS on its corpus (clang, libFuzzer, ASan + UBSan).
+# Each fuzz target for FUZZ_SECONDS on its corpus (clang, libFuzzer, ASan + UBSan), built in
+# the sanitizer tree so that CI compiles the layers once for both.
 FUZZ_SECONDS ?= 30
 fuzz: deps
 	@fuzz/run.sh $(FUZZ_SECONDS)

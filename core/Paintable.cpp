@@ -398,10 +398,16 @@ void Paintable::FlushSplash(SplashBatch& b, int count) {
     for (; j + 4 <= count; j += 4) {
       __m128 sq = _mm_sqrt_ps(_mm_load_ps(b.d2 + j));
       __m128 mf = _mm_sub_ps(k255, _mm_div_ps(_mm_mul_ps(_mm_sub_ps(sq, hv), k255), rv));
+      // Clamped before the conversion: with a ring far thinner than the inner radius the
+      // inner vertices' coverage is out of an int's range, and converting it is undefined.
+      mf = _mm_min_ps(_mm_max_ps(mf, _mm_setzero_ps()), k255);
       _mm_store_si128(reinterpret_cast<__m128i*>(b.m + j), _mm_cvttps_epi32(mf));
     }
 #endif
-    for (; j < count; ++j) b.m[j] = int(255.0f - (std::sqrt(b.d2[j]) - b.h) * 255.0f / b.ring);
+    for (; j < count; ++j) {
+      const float mf = 255.0f - (std::sqrt(b.d2[j]) - b.h) * 255.0f / b.ring;
+      b.m[j] = int(std::min(std::max(mf, 0.0f), 255.0f));
+    }
   } else {
     for (int j = 0; j < count; ++j) b.m[j] = 0;
   }

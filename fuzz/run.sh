@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Builds every fuzz target with clang (ASan, UBSan, libFuzzer) in build-fuzz and runs each for
-# the given number of seconds (default 30) on its corpus in fuzz/corpus/<target>/. Fails on the
-# first crash, leak or broken invariant; the crashing input is kept in build-fuzz/crashes/.
+# Builds every fuzz target in the sanitizer tree (build-asan: clang, ASan, UBSan, libFuzzer —
+# the same compile that `make asan-test` runs the suite on) and runs each for the given number
+# of seconds (default 30) on its corpus in fuzz/corpus/<target>/. Fails on the first crash,
+# leak or broken invariant; the crashing input is kept in build-asan/fuzz/crashes/.
 #   fuzz/run.sh [seconds] [target...]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-30}"
 shift || true
-build="${VERMELO_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+tree="${VERMELO_FUZZ_BUILD_DIR:-$root/build-asan}"
+build="$tree/fuzz"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
 for tool in clang clang++; do
@@ -16,11 +18,10 @@ done
 
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root/fuzz" -B "$build" "${generator[@]}" \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+if [ ! -f "$tree/CMakeCache.txt" ]; then
+  (cd "$root" && cmake --preset asan "${generator[@]}" -B "$tree" >/dev/null)
 fi
-cmake --build "$build" -j "$jobs"
+cmake --build "$tree" -j "$jobs" --target fuzzers
 
 if [ "$#" -gt 0 ]; then
   targets=("$@")

@@ -2,6 +2,7 @@
 // The paint surface's algorithms written the plain way: every splash visits and recounts every
 // vertex, every fade visits every painted vertex, every change hands over the whole array.
 // The equivalence test and the benchmarks check the faster passes against it; not used by the game.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -53,8 +54,7 @@ struct LiteralPaint {
         } else {
           float ring = R - h;
           float mf = ring > 0 ? 255.0f - (std::sqrt(d2) - h) * 255.0f / ring : 0.0f;
-          int m = int(mf);
-          m = m < 0 ? 0 : (m > 255 ? 255 : m);
+          int m = int(std::min(std::max(mf, 0.0f), 255.0f));
           if (m >= oldAlpha) v.a = uint8_t(m);
         }
       }

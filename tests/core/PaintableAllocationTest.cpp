@@ -13,7 +13,7 @@ namespace {
 std::atomic<long> gAllocations{0};
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(VERMELO_ASAN)
 // The sanitizer owns operator new; it counts through its allocation hook instead (every
 // malloc, which is stricter still).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),

@@ -116,6 +116,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {255, 127, 63, 255}},
         SplashCase{"outside: untouched", 2.01f, {0, 0, 255, 50}, kOpaque, {0, 0, 255, 50}}));
 
+// A ring far thinner than the inner radius: the inner vertices' ring coverage is out of an
+// int's range, and converting it unclamped is undefined (the sanitizer build stops on it).
+// Five vertices: four at once and one alone.
+TEST_F(PaintableTest, AHairlineRingStillPaintsTheInnerDiscFull) {
+  Paintable* p = Make({{0, 0, 0}, {0.5f, 0, 0}, {1, 0, 0}, {1.5f, 0, 0}, {1.9f, 0, 0}});
+  p->ApplyPaint({0, 0, 0}, 1.9999999f, 2, kOpaque);
+  for (const Color32& c : p->vertColors) EXPECT_EQ(c, Color32(255, 127, 63, 255));
+}
+
 TEST_F(PaintableTest, TheSplashIsMeasuredInLocalUnitsAlongTheObjectsXAxis) {
   // Scaled twice along x: the world radii 1 and 2 become 0.5 and 1 in local units, in every
   // local direction.
