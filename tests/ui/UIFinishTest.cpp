@@ -1,6 +1,9 @@
 // The finish screen and the share screen on the real core and shell: the way out through the
 // rating popup and the reminder request, the snapshot buttons, and the framed share picture.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 #include <unistd.h>
 
 #include <filesystem>
@@ -224,7 +227,12 @@ TEST(UIFinishTest, SnapshotOfTheFinishedLevelRefreshesItsSlot) {
   EXPECT_EQ(w.updated, (std::vector<Engine::GameObject*>{w.world.levelTemplate->gameObject()}));
 
   // A reset of the player's data takes the snapshots and the manager's pictures with it.
-  ASSERT_TRUE(w.world.RunUntil([&] { return w.snapshots->GetSnapshot(w.world.levelTemplate) != nullptr; }, 20));
+  // The picture is decoded on a worker: give it wall time too, or a loaded machine misses it.
+  ASSERT_TRUE(w.world.RunUntil([&] {
+    if (w.snapshots->GetSnapshot(w.world.levelTemplate) != nullptr) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return false;
+  }, 20));
   w.app->ResetData();
   EXPECT_FALSE(fs::exists(UIUtils::GetLevelSnapShotDirectory()));
   EXPECT_TRUE(w.snapshots->snapshotDic.empty());
