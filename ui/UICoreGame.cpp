@@ -1,5 +1,6 @@
 #include "ui/UICoreGame.h"
 
+#include "ar/ARDirector.h"
 #include "core/CoreController.h"
 #include "engine/assets/Archive.h"
 #include "engine/base/Log.h"
@@ -95,6 +96,21 @@ void UICoreGame::OnThrowBall() {
 
 void UICoreGame::Quit() {
   if (AppController* app = appController.get()) app->Quit();
+}
+
+bool UICoreGame::OnBack() {
+  AppController* app = appController.get();
+  if (!app) return false;
+  if (ARDirector* director = ARDirector::Of(app); director && (director->IsArOn() || director->IsStarting())) {
+    director->StopAr();
+    return true;
+  }
+  // During the winning spin the level is not recorded yet: leaving would lose it. The finish
+  // screen follows and takes the key then.
+  CoreController* core = Core();
+  if (core && core->CurrentState() == core->GS_LEVEL_ENDING.get()) return true;
+  Quit();
+  return true;
 }
 
 void UICoreGame::OnDestroy() {

@@ -30,6 +30,8 @@ public:
   void OnThrowBall();
   // Bound to the quit button.
   void Quit();
+  // The back key leaves the AR view, or else the level.
+  bool OnBack() override;
 
 protected:
   void OnDestroy() override;

@@ -30,7 +30,10 @@ void UIFinish::Fields(Engine::Archive& ar) {
   ar("resHeight", resHeight);
 }
 
-void UIFinish::Show() { UIMenu::Show(); }
+void UIFinish::Show() {
+  continued = false;
+  UIMenu::Show();
+}
 
 void UIFinish::ShowAnimationEnd() {
   AppController* app = appController.get();
@@ -54,7 +57,15 @@ void UIFinish::SnapAndShare() {
   if (UIShare* share = uiShare.get()) share->Show(CurrentLevelTemplate(appController.get()));
 }
 
+// Once per showing: a second back key while the rating or notification question is up must
+// not start the flow again.
+bool UIFinish::OnBack() {
+  if (!continued) Continue();
+  return true;
+}
+
 void UIFinish::Continue() {
+  continued = true;
   // The answers may come after this frame: the screen is looked up again when they do.
   Engine::Ref<UIFinish> self(this);
   auto leave = [self] {

@@ -28,4 +28,9 @@ public:
   void SnapShot();
   void SnapAndShare();
   void Continue();
+  // The back key continues, as the phone's back button leaves a finished level.
+  bool OnBack() override;
+
+private:
+  bool continued = false;
 };

@@ -43,6 +43,7 @@ void UIMainMenu::Fields(Engine::Archive& ar) {
   ar("movingCurrencyTemplate", movingCurrencyTemplate);
   ar("movingCurrencyTarget", movingCurrencyTarget);
   ar("settingsMenuAnim", settingsMenuAnim);
+  ar("settingsCloseArea", settingsCloseArea);
   ar("levelSlotTemplate", levelSlotTemplate);
   ar("lockedLevelGroupTemplate", lockedLevelGroupTemplate);
   ar("levelsCont", levelsCont);
@@ -296,6 +297,16 @@ void UIMainMenu::ToggleMenu(bool on) {
   if (!anim) return;
   settingsMenuOn = on;
   anim->SetBool("visible", on);
+  if (Engine::GameObject* area = settingsCloseArea.get(); area && area->activeSelf() != on) area->SetActive(on);
+}
+
+// The back key closes the settings drawer first.
+bool UIMainMenu::OnBack() {
+  if (settingsMenuOn) {
+    ToggleMenu(false);
+    return true;
+  }
+  return UIMenu::OnBack();
 }
 
 void UIMainMenu::ToggleMenu() { ToggleMenu(!settingsMenuOn); }

@@ -38,6 +38,9 @@ public:
   Engine::Ref<Kesto::Toolkit::UI::UIMoveToTarget> movingCurrencyTemplate;
   Engine::Ref<Engine::UI::RectTransform> movingCurrencyTarget;
   Engine::Ref<Engine::Animator> settingsMenuAnim;
+  // A click catcher over the list, under the drawer, shown while the drawer is open: a tap
+  // outside the drawer closes it instead of reaching the tile behind.
+  Engine::Ref<Engine::GameObject> settingsCloseArea;
   Engine::Ref<UILevelSlot> levelSlotTemplate;
   Engine::Ref<UILockedLevelGroup> lockedLevelGroupTemplate;
   Engine::Ref<Engine::UI::RectTransform> levelsCont;
@@ -68,6 +71,7 @@ public:
   void OnSetup() override;
   void Show() override;
   void Hide() override;
+  bool OnBack() override;
 
   void OnDailyScheduleChanged();
   bool ShouldRecreateLevelsList();
