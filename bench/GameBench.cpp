@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -382,6 +383,62 @@ void PoolBall(benchmark::State& state) {
   }
 }
 
+// Frames of play with a given number of balls in the air that miss the model: thrown from the
+// throw origin away from it, in a fan, and topped up each frame as they retire. Nothing is
+// painted, so the frame's cost is the flight: look-ahead queries, the physics step, pools.
+void BallsInFlight(benchmark::State& state) {
+  QuietLog();
+  DropCollisions();
+  HeadlessGame g;
+  Level* tpl = Resources::LoadTemplate(LargestLevel())->GetComponent<Level>();
+  if (!g.core || !tpl || !g.core->coreDef || !g.core->coreDef->ballTemplate) {
+    state.SkipWithError("no game core or no level");
+    return;
+  }
+  g.Play(tpl);
+  Input::InjectPointerUp(HeadlessGame::Aim());
+  g.scene->Frame(kFrame);
+  for (Paintable* p : g.probe->surfaces) p->SetEnabled(true);
+  g.probe->surfaces.clear();
+  const size_t wanted = size_t(state.range(0));
+  CoreController& core = *g.core;
+  const Vector3 origin = core.throwOrigin ? core.throwOrigin->position() : Vector3(0, 0, -10);
+  const Vector3 away = glm::normalize(origin - (core.CurrentLevelInstance ? core.CurrentLevelInstance->transform()->position() : Vector3(0)));
+  std::vector<Ref<PaintBall>> flying;
+  flying.reserve(wanted);
+  size_t thrown = 0;
+  auto topUp = [&] {
+    std::erase_if(flying, [](const Ref<PaintBall>& b) { return !b || !b->gameObject()->activeSelf(); });
+    while (flying.size() < wanted) {
+      PaintBall* ball = PoolsManager::InstantiateTemplate(core.coreDef->ballTemplate.get(), core.instanceCont.get());
+      ball->transform()->SetPosition(origin);
+      ball->Setup(core.coreDef, nullptr);
+      ball->gameObject()->SetActive(true);
+      // A fan behind the throw origin, never toward the model.
+      const float a = float(thrown++ % 97) / 97.0f * 6.2831853f;
+      const Vector3 dir = glm::normalize(away + 0.6f * Vector3(std::cos(a), std::sin(a), 0.3f * std::cos(2 * a)));
+      ball->Throw(dir * core.coreDef->throwSpeed);
+      flying.emplace_back(ball);
+    }
+  };
+  for (int i = 0; i < 30; ++i) {
+    topUp();
+    g.scene->Frame(kFrame);
+  }
+  double total = 0;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    topUp();
+    const double t0 = CpuNow();
+    g.scene->Frame(kFrame);
+    total += CpuNow() - t0;
+    ++frames;
+  }
+  state.counters["frame_ms"] = total / double(std::max<int64_t>(frames, 1)) / 1e6;
+  state.counters["in_flight"] = double(flying.size());
+  state.counters["thrown"] = double(thrown);
+}
+
 // The saved record with 1000 levels, written whole (atomically, synced), as after each change.
 void SaveRecord(benchmark::State& state) {
   QuietLog();
@@ -446,6 +503,7 @@ BENCHMARK(BurstQuery)->Name("Ball/BurstQuery")->ArgName("level1M")->Arg(1)->Unit
 BENCHMARK(Burst)->Name("Ball/BurstAndPaint")->ArgName("level1M")->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FrameLargest)->Name("Frame/LargestLevel")->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(FrameSynthetic)->Name("Frame/Synthetic1M")->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BallsInFlight)->Name("Frame/BallsInFlight")->ArgName("balls")->Arg(10)->Arg(400)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(SaveRecord)->Name("Save/Record1000Levels")->Unit(benchmark::kMillisecond);
 BENCHMARK(Startup)->Name("Startup/FirstFrame")->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -457,6 +515,12 @@ double Median(std::vector<double> v) {
 
 const bool kSummary = Bench::AddSummary([] {
   const double pool = Bench::CpuTimeOf("Pools/BallTakeAndRelease");
+  {
+    const double few = Bench::CpuTimeOf("Frame/BallsInFlight/balls:10");
+    const double many = Bench::CpuTimeOf("Frame/BallsInFlight/balls:400");
+    if (few > 0 && many > 0)
+      std::printf("  %-58s %9.2f   target <= 1.5\n", "frame with 400 balls in flight / with 10", many / few);
+  }
   for (const char* name : {"Frame/LargestLevel", "Frame/Synthetic1M"}) {
     const auto& runs = Splits()[name];
     if (runs.empty()) continue;
