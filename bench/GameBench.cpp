@@ -503,7 +503,7 @@ BENCHMARK(BurstQuery)->Name("Ball/BurstQuery")->ArgName("level1M")->Arg(1)->Unit
 BENCHMARK(Burst)->Name("Ball/BurstAndPaint")->ArgName("level1M")->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FrameLargest)->Name("Frame/LargestLevel")->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(FrameSynthetic)->Name("Frame/Synthetic1M")->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BallsInFlight)->Name("Frame/BallsInFlight")->ArgName("balls")->Arg(10)->Arg(400)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BallsInFlight)->Name("Frame/BallsInFlight")->ArgName("balls")->Arg(10)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveRecord)->Name("Save/Record1000Levels")->Unit(benchmark::kMillisecond);
 BENCHMARK(Startup)->Name("Startup/FirstFrame")->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
