@@ -13,6 +13,8 @@ void CoreDef::Fields(Engine::Archive& ar) {
   ar("ballLaunchDeltaRot", ballLaunchDeltaRot);
   ar("autoThrow", autoThrow);
   ar("autoThrowDelay", autoThrowDelay);
+  ar("ballLifetime", ballLifetime);
+  ar("ballMaxDistance", ballMaxDistance);
   ar("paintInRadius", paintInRadius);
   ar("paintOutRadius", paintOutRadius);
   ar("paintColorSatMin", paintColorSatMin);

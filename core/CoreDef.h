@@ -21,6 +21,10 @@ public:
   Engine::Vector3 ballLaunchDeltaRot{0, 0, 0};
   bool autoThrow = false;
   float autoThrowDelay = 0.1f;
+  // A ball that has hit nothing goes back to its pool after this many seconds of flight, or
+  // once it is farther than ballMaxDistance from where it was thrown (0 turns either off).
+  float ballLifetime = 4;
+  float ballMaxDistance = 40;
   float paintInRadius = 0;
   float paintOutRadius = 0;
   float paintColorSatMin = 0, paintColorSatMax = 0;

@@ -51,6 +51,9 @@ void PaintBall::Face(const Vector3& direction) {
 }
 
 void PaintBall::Throw(const Vector3& force) {
+  flying = true;
+  thrownFrom = transform()->position();
+  thrownAt = Time::time();
   if (body) {
     body->isKinematic = false;
     body->AddForce(force, ForceMode::VelocityChange);
@@ -61,7 +64,21 @@ void PaintBall::Throw(const Vector3& force) {
     Face(force);
 }
 
+// A ball that missed would otherwise fly for ever, and every ball in the air costs queries.
+bool PaintBall::Retire() {
+  if (!flying || !coreDef) return false;
+  const Vector3 p = transform()->position();
+  const float range = coreDef->ballMaxDistance;
+  const bool tooOld = coreDef->ballLifetime > 0 && Time::time() - thrownAt > coreDef->ballLifetime;
+  const Vector3 d = p - thrownFrom;
+  const bool tooFar = range > 0 && glm::dot(d, d) > range * range;
+  if (!tooOld && !tooFar) return false;
+  PoolsManager::ReleaseObject(gameObject());
+  return true;
+}
+
 void PaintBall::FixedUpdate() {
+  if (Retire()) return;
   Vector3 p = transform()->position();
   bool burst = CheckCollision(Physics::OverlapSphere(p, radius, collisionLayerMask), p);
   if (!burst) {
@@ -131,6 +148,7 @@ void PaintBall::AnnounceBurst() {
 }
 
 void PaintBall::OnRelease() {
+  flying = false;
   thrower.Reset();
   throwerBurst = nullptr;
   onExploded.RemoveAllListeners();

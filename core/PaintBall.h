@@ -53,8 +53,13 @@ protected:
 
 private:
   void Face(const Engine::Vector3& direction);
+  bool Retire();
   void AnnounceBurst();
 
   Engine::Ref<Engine::Component> thrower;
   void (*throwerBurst)(Engine::Component*) = nullptr;
+  // Where and when the flight began; a ball that misses is retired from these.
+  bool flying = false;
+  Engine::Vector3 thrownFrom{0, 0, 0};
+  float thrownAt = 0;
 };

@@ -38,9 +38,9 @@ bool HitTriggers(QueryTriggerInteraction q) {
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Queries see colliders where their transforms are now, not where the last step left them.
-PhysicsWorld* SyncedWorld() {
+PhysicsWorld* SyncedWorld(int layerMask = Physics::AllLayers) {
   PhysicsWorld* w = PhysicsWorld::For(Scene::Current(), false);
-  if (w) w->Sync(false);
+  if (w) w->SyncFor(uint32_t(layerMask));
   return w;
 }
 
@@ -86,12 +86,14 @@ void Physics::ResetSettings() {
   queriesHitBackfaces = false;
 }
 
-void Physics::SyncTransforms() { SyncedWorld(); }
+void Physics::SyncTransforms() {
+  if (PhysicsWorld* w = PhysicsWorld::For(Scene::Current(), false)) w->Sync(false);
+}
 
 std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radius, int layerMask,
                                               QueryTriggerInteraction triggers) {
   if (!Finite(center) || !std::isfinite(radius)) return {};
-  PhysicsWorld* w = SyncedWorld();
+  PhysicsWorld* w = SyncedWorld(layerMask);
   if (!w) return {};
   btSphereShape sphere(std::max(radius, 0.0f));
   btCollisionObject probe;
@@ -107,7 +109,7 @@ std::vector<Collider*> Physics::OverlapCapsule(const Vector3& point0, const Vect
   const Vector3 axis = point1 - point0;
   const float length = glm::length(axis);
   if (length < 1e-6f) return OverlapSphere(point0, radius, layerMask, triggers);
-  PhysicsWorld* w = SyncedWorld();
+  PhysicsWorld* w = SyncedWorld(layerMask);
   if (!w) return {};
   btCapsuleShape capsule(std::max(radius, 0.0f), length);  // along its y axis
   const Quaternion q = glm::rotation(Vector3(0, 1, 0), axis / length);
@@ -122,7 +124,7 @@ std::vector<RaycastHit> RayQuery(const Vector3& origin, const Vector3& direction
                                  int layerMask, QueryTriggerInteraction triggers, bool all) {
   const float len = glm::length(direction);
   if (!Finite(origin) || !(len > 1e-12f) || !std::isfinite(len) || !(maxDistance > 0)) return {};
-  PhysicsWorld* w = SyncedWorld();
+  PhysicsWorld* w = SyncedWorld(layerMask);
   if (!w) return {};
   const Vector3 to = origin + direction / len * std::min(maxDistance, kLongestRay);
   return w->Ray(origin, to, layerMask, HitTriggers(triggers), all);

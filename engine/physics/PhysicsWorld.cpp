@@ -150,12 +150,14 @@ bool PhysicsWorld::PairAllowed(const btCollisionObject* a, const btCollisionObje
 void PhysicsWorld::Register(Collider* c) {
   if (std::find(colliders.begin(), colliders.end(), c) == colliders.end()) colliders.push_back(c);
   c->world = this;
+  membersChanged = true;
 }
 
 void PhysicsWorld::Unregister(Collider* c) {
   Detach(*c);
   c->state->attached = nullptr;
   std::erase(colliders, c);
+  membersChanged = true;
   const int32_t id = c->GetInstanceID();
   std::erase_if(overlapping, [id](const auto& p) { return p.first == id || p.second == id; });
   c->world = nullptr;
@@ -165,6 +167,7 @@ void PhysicsWorld::Unregister(Collider* c) {
 void PhysicsWorld::Register(Rigidbody* rb) {
   if (std::find(bodies.begin(), bodies.end(), rb) == bodies.end()) bodies.push_back(rb);
   rb->world = this;
+  membersChanged = true;
 }
 
 void PhysicsWorld::Unregister(Rigidbody* rb) {
@@ -186,6 +189,7 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
   for (Collider* c : colliders)
     if (c->state->attached == rb) c->state->attached = nullptr;
   std::erase(bodies, rb);
+  membersChanged = true;
   rb->world = nullptr;
   DropIfEmpty();
 }
@@ -218,6 +222,44 @@ void PhysicsWorld::Sync(bool steppingNow) {
   for (Rigidbody* rb : bodies) SyncBody(*rb, steppingNow);
   for (Collider* c : colliders) SyncCollider(*c);
   for (Rigidbody* rb : bodies) FinishBody(*rb);
+  for (Scope& scope : scopes) scope.valid = false;
+  membersChanged = false;
+}
+
+PhysicsWorld::Scope& PhysicsWorld::ScopeFor(uint32_t layerMask) {
+  for (Scope& scope : scopes)
+    if (scope.valid && scope.mask == layerMask) return scope;
+  Scope& scope = scopes[nextScope++ % std::size(scopes)];
+  scope.mask = layerMask;
+  scope.valid = true;
+  scope.bodies.clear();
+  scope.colliders.clear();
+  auto on = [layerMask](const Collider* c) { return (layerMask >> unsigned(c->layer())) & 1u; };
+  for (Rigidbody* rb : bodies) {
+    bool seen = false;
+    for (const auto& child : rb->state->children) seen = seen || on(child.collider);
+    if (seen) scope.bodies.push_back(rb);
+  }
+  for (Collider* c : colliders)
+    if (!c->state->body && on(c)) scope.colliders.push_back(c);
+  return scope;
+}
+
+void PhysicsWorld::SyncFor(uint32_t layerMask) {
+  if (membersChanged || layerMask == 0xFFFFFFFFu) {
+    Sync(false);
+    return;
+  }
+  Scope& scope = ScopeFor(layerMask);
+  for (Rigidbody* rb : scope.bodies) {
+    SyncBody(*rb, false);
+    // A rebuilt shape leaves the body's list while it is walked: walk a copy.
+    scratch.clear();
+    for (const auto& child : rb->state->children) scratch.push_back(child.collider);
+    for (Collider* c : scratch) SyncCollider(*c);
+    FinishBody(*rb);
+  }
+  for (Collider* c : scope.colliders) SyncCollider(*c);
 }
 
 void PhysicsWorld::SyncBody(Rigidbody& rb, bool steppingNow) {

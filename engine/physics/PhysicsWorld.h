@@ -34,6 +34,12 @@ public:
 
   // stepping: this is the fixed step, so pending MovePosition/MoveRotation apply now.
   void Sync(bool stepping);
+  // What a query on these layers can see, moved to where its transforms are now. Every query
+  // would otherwise re-sync every body (each flying ball's look-ahead skips the balls' own
+  // layer, so the balls need not follow each other's queries). Which bodies and colliders sit
+  // on which layers is taken at the last full sync (every step, every SyncTransforms, and the
+  // first query after a collider or body comes or goes).
+  void SyncFor(uint32_t layerMask);
   void Step(float dt);
 
   std::vector<Collider*> Overlap(btCollisionObject& probe, int layerMask, bool triggers);
@@ -69,6 +75,19 @@ private:
   std::vector<Rigidbody*> bodies;
   std::set<std::pair<int32_t, int32_t>> overlapping;  // trigger pairs by instance id
   bool stepping = false;
+
+  // Who a query on a mask must sync, listed lazily per mask and forgotten at each full sync.
+  struct Scope {
+    uint32_t mask = 0;
+    bool valid = false;
+    std::vector<Rigidbody*> bodies;
+    std::vector<Collider*> colliders;  // standing alone (static or trigger) or not yet built
+  };
+  Scope scopes[4];
+  std::vector<Collider*> scratch;
+  unsigned nextScope = 0;
+  bool membersChanged = true;  // a collider or body came or went since the last full sync
+  Scope& ScopeFor(uint32_t layerMask);
 };
 
 }  // namespace Engine

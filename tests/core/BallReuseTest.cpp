@@ -20,7 +20,8 @@ std::vector<PaintBall*> BallCopies(CoreGameWorld& w) {
 
 // Thousands of balls over many plays must not mean thousands of copies: the pool hands the
 // same copies out again, each with the one material copy it made for its colour, and the
-// balls that missed go back to the pool when the level is left.
+// balls that missed go back to the pool (when they fly out of reach, or when the level is
+// left). Which ball retires in which step shifts the peak in flight by a copy or so.
 TEST(BallReuse, ReplaysThrowFromTheSameCopiesWithTheSameMaterials) {
   CoreGameWorld w;
   GameObject* visual = Resources::TemplateStore().CreateGameObject("Visual", w.ballTemplate->transform());
@@ -53,7 +54,8 @@ TEST(BallReuse, ReplaysThrowFromTheSameCopiesWithTheSameMaterials) {
       materials[b] = b->renderer->sharedMaterial().get();
     }
     if (play == 0) firstMaterials = materials;
-    EXPECT_EQ(materials, firstMaterials);
+    for (auto [ball, material] : firstMaterials) EXPECT_EQ(materials[ball], material);
+    EXPECT_LE(materials.size(), firstMaterials.size() + 2);
   }
   EXPECT_GT(firstMaterials.size(), 1u);
 }

@@ -132,4 +132,36 @@ TEST_F(PaintBallTest, ListenersOfOneFlightDoNotCarryOverToTheNextUse) {
   EXPECT_EQ(exploded, 1);
 }
 
+struct RetireCase {
+  const char* name;
+  float lifetime, maxDistance, speed;
+  int steps;      // physics steps flown with nothing in the way
+  bool retired;
+};
+
+TEST_F(PaintBallTest, AMissedBallGoesBackToItsPoolWithoutBursting) {
+  const RetireCase cases[] = {
+      {"outlived its lifetime", 0.5f, 0, 1, 28, true},
+      {"still within its lifetime", 0.5f, 0, 1, 23, false},
+      {"left the play volume", 0, 3, 10, 17, true},
+      {"still inside the play volume", 0, 3, 10, 13, false},
+      {"both limits off: flies on", 0, 0, 10, 100, false},
+  };
+  for (const RetireCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.def->ballLifetime = c.lifetime;
+    w.def->ballMaxDistance = c.maxDistance;
+    PaintBall* ball = Launch(5, c.speed);
+    for (int i = 0; i < c.steps; ++i) Step();
+    EXPECT_EQ(exploded, 0);
+    EXPECT_EQ(ball->gameObject()->activeSelf(), !c.retired);
+    if (c.retired) {
+      EXPECT_TRUE(ball->body->isKinematic);
+      // The next throw reuses it rather than making a copy.
+      EXPECT_EQ(PoolsManager::InstantiateTemplate(w.ballTemplate, nullptr), ball);
+    }
+    PoolsManager::ReleaseObject(ball->gameObject());
+  }
+}
+
 }  // namespace

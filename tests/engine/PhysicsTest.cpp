@@ -354,3 +354,40 @@ TEST_F(PhysicsTest, BodiesAndCollidersComeFromSceneData) {
 }
 
 }  // namespace
+
+namespace {
+
+// A query on some layers syncs only what sits on them; whatever it syncs must still be where
+// game code just put it, a body's parts and a collider that came since the last step included.
+TEST_F(PhysicsTest, QueriesOnSomeLayersSeeTheirCollidersWhereTheyAreNow) {
+  GameObject* wall = Object("Wall", {0, 0, 0}, 3);
+  auto* wallCollider = wall->AddComponent<BoxCollider>();
+  GameObject* root = Object("Root", {0, 0, 0}, 5);
+  auto* body = root->AddComponent<Rigidbody>();
+  body->useGravity = false;
+  GameObject* part = scene.CreateGameObject("Part", root->transform());
+  part->layer = 5;
+  auto* partCollider = part->AddComponent<SphereCollider>();
+  scene.Frame(0.02f);
+  ASSERT_TRUE(Contains(Physics::OverlapSphere({0, 0, 0}, 0.1f, 1 << 3), wallCollider));
+
+  wall->transform()->localPosition = {4, 0, 0};
+  root->transform()->localPosition = {0, 4, 0};
+  EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0}, 0.1f, 1 << 3).empty());
+  EXPECT_TRUE(Contains(Physics::OverlapSphere({4, 0, 0}, 0.1f, 1 << 3), wallCollider));
+  EXPECT_TRUE(Contains(Physics::OverlapSphere({0, 4, 0}, 0.1f, 1 << 5), partCollider));
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 4, -5}, {0, 0, 1}, 10, 1 << 5, hit));
+  EXPECT_EQ(hit.collider, partCollider);
+
+  // Moved again after those queries, and a newcomer on the same layer.
+  wall->transform()->localPosition = {-4, 0, 0};
+  part->transform()->localPosition = {1, 0, 0};
+  auto* late = Object("Late", {0, -4, 0}, 3)->AddComponent<SphereCollider>();
+  EXPECT_TRUE(Contains(Physics::OverlapSphere({-4, 0, 0}, 0.1f, 1 << 3), wallCollider));
+  EXPECT_TRUE(Contains(Physics::OverlapSphere({0, -4, 0}, 0.1f, 1 << 3), late));
+  EXPECT_TRUE(Contains(Physics::OverlapSphere({1, 4, 0}, 0.1f, 1 << 5), partCollider));
+  EXPECT_TRUE(Physics::OverlapSphere({0, 4, 0}, 0.1f, 1 << 5).empty());
+}
+
+}  // namespace
