@@ -6,6 +6,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
+#include "toolkit/pooling/PoolsManager.h"
 
 using namespace Engine;
 
@@ -15,6 +16,7 @@ void NewColorPickup::Fields(Archive& ar) {
   ar("visual", visual);
   ar("rainbow", rainbow);
   ar("colorChangeDelay", colorChangeDelay);
+  ar("ballsInColor", ballsInColor);
 }
 
 void NewColorPickup::Awake() { ChangeColor(); }
@@ -31,18 +33,16 @@ void NewColorPickup::ChangeColor() {
 }
 
 void NewColorPickup::OnPicked(PaintBall* byBall) {
-  // Both objects go at the end of the frame; a second ball in the same step finds nothing.
-  if (!byBall || IsDestroyed() || byBall->IsDestroyed()) return;
-  if (PaintController* pc = PaintController::Instance()) {
-    if (rainbow)
-      pc->ForceNoColor();
-    else
-      pc->ForceColor(currentColor);
-  }
+  // The pickup goes at the end of the frame and the ball back to its pool at once; a second
+  // ball in the same step, or the trigger's own report after the flight's sweep took the
+  // ball, finds nothing to do.
+  if (!byBall || IsDestroyed() || byBall->IsDestroyed() || !byBall->gameObject()->activeInHierarchy()) return;
+  if (PaintController* pc = PaintController::Instance())
+    pc->LendColor(rainbow ? std::nullopt : std::optional<Color>(currentColor), ballsInColor);
   byBall->SetColor(currentColor);
   byBall->Explode(transform()->position());
-  // Consumed here rather than given back to its pool.
-  Destroy(byBall->gameObject());
+  // A burst listener may have emptied the level already, ball included.
+  if (byBall->gameObject()->activeSelf()) Kesto::Toolkit::Pooling::PoolsManager::ReleaseObject(byBall->gameObject());
   ChangeColor();
   Destroy(gameObject());
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A pickup showing a changing random colour: the ball that touches it bursts there in that
-// colour, and the balls after it take that colour too (or, for a rainbow one, random colours)
-// until the game moves on to the next colour group.
+// colour, and the next few balls take that colour too (or, for a rainbow one, random colours),
+// after which the balls carry the current group's colour again.
 #include "core/Pickup.h"
 #include "engine/base/Color.h"
 #include "engine/render/Renderer.h"
@@ -12,6 +12,7 @@ public:
   Engine::Ref<Engine::Renderer> visual;
   bool rainbow = false;
   float colorChangeDelay = 1;
+  int ballsInColor = 8;  // how many balls after the taken one carry its colour
 
   // Run time.
   Engine::Color currentColor = Engine::Color::White();

@@ -3,6 +3,7 @@
 #include "core/CoreDef.h"
 #include "core/PaintController.h"
 #include "core/Paintable.h"
+#include "core/Pickup.h"
 #include "engine/assets/Archive.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/ParticleSystem.h"
@@ -80,13 +81,18 @@ bool PaintBall::Retire() {
 void PaintBall::FixedUpdate() {
   if (Retire()) return;
   Vector3 p = transform()->position();
-  bool burst = CheckCollision(Physics::OverlapSphere(p, radius, collisionLayerMask), p);
-  if (!burst) {
-    Vector3 v = body ? body->velocity() : Vector3(0);
-    Vector3 q = p + v * Time::fixedDeltaTime();
-    burst = CheckCollision(Physics::OverlapSphere(q, radius, collisionLayerMask), q);
-    if (!burst) CheckCollision(Physics::OverlapCapsule(p, q, radius, collisionLayerMask), (p + q) * 0.5f);
-  }
+  if (CheckCollision(Physics::OverlapSphere(p, radius, collisionLayerMask), p)) return;
+  const Vector3 v = body ? body->velocity() : Vector3(0);
+  const Vector3 q = p + v * Time::fixedDeltaTime();
+  // The step's whole path, triggers included: a pickup on it takes the ball before anything
+  // the ball would reach at the end of the step.
+  const std::vector<Collider*> path =
+      Physics::OverlapCapsule(p, q, radius, collisionLayerMask, QueryTriggerInteraction::Collide);
+  for (Collider* c : path)
+    if (c && c->isTrigger && Pickup::Sweep(c, this)) return;
+  if (!gameObject()->activeInHierarchy()) return;
+  if (CheckCollision(Physics::OverlapSphere(q, radius, collisionLayerMask), q)) return;
+  if (CheckCollision(path, (p + q) * 0.5f)) return;
   if (prev)
     Face(prev->transform()->position() - transform()->position());
   else if (body)

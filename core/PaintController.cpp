@@ -15,7 +15,19 @@ void PaintController::Fields(Archive& ar) {
   ar("core", core);
 }
 
-Color PaintController::GetNextColor() { return ForcedColor ? *ForcedColor : GetRandomColor(); }
+void PaintController::LendColor(const std::optional<Color>& color, int balls) {
+  // A second loan while one runs keeps what the first one will give back.
+  if (lentBalls <= 0) colorAfterLoan = ForcedColor;
+  ForcedColor = color;
+  lentBalls = balls;
+  if (lentBalls <= 0) ForcedColor = colorAfterLoan;
+}
+
+Color PaintController::GetNextColor() {
+  const Color c = ForcedColor ? *ForcedColor : GetRandomColor();
+  if (lentBalls > 0 && --lentBalls == 0) ForcedColor = colorAfterLoan;
+  return c;
+}
 
 Color PaintController::GetRandomColor() {
   const CoreDef* def = core && core->coreDef ? core->coreDef.get() : nullptr;

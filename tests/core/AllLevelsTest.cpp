@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CoreGameFixture.h"
+#include "core/NewColorPickup.h"
 #include "engine/assets/Archive.h"
 #include "engine/render/Camera.h"
 
@@ -54,7 +55,9 @@ void ApplyBundledTuning(CoreDef& def) {
            {"defaultFreeRotationSpeed", &def.defaultFreeRotationSpeed},
            {"freeRotationMaxSpeed", &def.freeRotationMaxSpeed},
            {"freeRotationDeceleration", &def.freeRotationDeceleration},
-           {"endLevelRotationDuration", &def.endLevelRotationDuration}}) {
+           {"endLevelRotationDuration", &def.endLevelRotationDuration},
+           {"ballLifetime", &def.ballLifetime},
+           {"ballMaxDistance", &def.ballMaxDistance}}) {
     ASSERT_TRUE(j.contains(name)) << name;
     *field = j[name].get<float>();
   }
@@ -145,6 +148,42 @@ TEST_P(EveryLevel, IsPlayedToItsEndThroughThePointer) {
     }
   ASSERT_TRUE(ended) << GetParam() << " after " << player->ballsThrown << " balls; unfinished:" << stuck;
   EXPECT_TRUE(live->Ended);
+}
+
+// A level with a colour pickup ends when the pickup was taken first: its colour rides on a few
+// balls, not on every ball until the group changes (a group cannot finish in a foreign colour).
+TEST(PickupLevels, EndWithThePickupTakenFirst) {
+  int levels = 0;
+  for (const std::string& name : BundledLevels()) {
+    GameObject* root = Resources::LoadTemplate(name);
+    ASSERT_TRUE(root);
+    if (root->GetComponentsInChildren<NewColorPickup>(true).empty()) continue;
+    SCOPED_TRACE(name);
+    ++levels;
+    CoreGameWorld w;
+    ApplyBundledTuning(*w.def);
+    PlaceAsTheGameScene(w);
+    w.core->Warmup(root->GetComponent<Level>(), nullptr);
+    w.core->Go();
+    Level* live = w.core->CurrentLevelInstance.get();
+    ASSERT_TRUE(live);
+    Ref<NewColorPickup> pickup(live->gameObject()->GetComponentsInChildren<NewColorPickup>().front());
+    // Straight at it, as a player would; it slides, so a throw may miss.
+    for (int i = 0; i < 20 && pickup; ++i) {
+      w.core->InputDown(glm::normalize(pickup->transform()->position() - w.core->throwOrigin->position()));
+      w.core->InputUp();
+      w.Frames(20);
+    }
+    ASSERT_FALSE(pickup) << "the pickup was never taken";
+
+    auto* player = w.core->gameObject()->AddComponent<AutoPlayer>();
+    player->core = w.core;
+    player->input = w.input;
+    w.core->onThrowBall.AddListener([player] { ++player->ballsThrown; });
+    EXPECT_TRUE(w.RunUntil([&] { return w.core->CurrentState() == w.core->GS_LEVEL_ENDED.get(); }, 300))
+        << "after " << player->ballsThrown << " balls";
+  }
+  EXPECT_GE(levels, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bundled, EveryLevel, ::testing::ValuesIn(BundledLevels()),

@@ -102,8 +102,11 @@ TEST(NewColorPickup, ARealBallThroughTheTriggerBurstsThereInThePickupColourAndSe
 
     EXPECT_EQ(bursts, 1);
     EXPECT_EQ(burstColor, shownColor);
-    EXPECT_FALSE(ball);    // destroyed, not parked in its pool
     EXPECT_FALSE(pickup);
+    // The ball is back in its pool: parked, and the next throw's copy.
+    ASSERT_TRUE(ball);
+    EXPECT_FALSE(ball->gameObject()->activeSelf());
+    EXPECT_EQ(ball->onExploded.GetListenerCount(), 0u);
     // It painted once, around the pickup, and never reached the model.
     EXPECT_GT(PaintedIn(*witness, burstColor.ToColor32()), 0);
     EXPECT_EQ(PaintedIn(*witness, burstColor.ToColor32()), PaintedAtAll(*witness));
@@ -114,6 +117,7 @@ TEST(NewColorPickup, ARealBallThroughTheTriggerBurstsThereInThePickupColourAndSe
     PaintController* pc = PaintController::Instance();
     PaintBall* next = g.Throw();
     ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next, ball.get());
     if (rainbow) {
       EXPECT_FALSE(pc->ForcedColor.has_value());
       EXPECT_NE(next->Color, groupColor);
@@ -126,6 +130,32 @@ TEST(NewColorPickup, ARealBallThroughTheTriggerBurstsThereInThePickupColourAndSe
     const Color32 nextColor = next->Color.ToColor32();
     g.w.Frames(30);
     EXPECT_GT(PaintedIn(*g.Target("Body")->paintable, nextColor), 0);
+
+    // The colour is only lent: after the pickup's few balls the group's colour comes back, or
+    // a group could never be finished in a foreign colour.
+    const int lent = pickup ? 0 : 8;  // the designer default of the pickup made above
+    for (int i = 1; i < lent; ++i) EXPECT_NE(g.Throw()->Color, groupColor) << i;
+    EXPECT_EQ(g.Throw()->Color, groupColor);
+    ASSERT_TRUE(pc->ForcedColor.has_value());
+    EXPECT_EQ(*pc->ForcedColor, groupColor);
+  }
+}
+
+// A ball covers more than a small trigger's width in one physics step; the trigger must still
+// take it wherever the step boundaries fall.
+TEST(NewColorPickup, AFastBallCannotFlyThroughASmallPickup) {
+  for (int phase = 0; phase < 8; ++phase) {
+    SCOPED_TRACE(phase);
+    PickupWorld g;
+    g.w.def->throwSpeed = 40;  // 0.8 m per step against a 0.18 m wide window
+    g.Start();
+    NewColorPickup* made = g.MakePickup(false);
+    made->GetComponent<SphereCollider>()->radius = 0.02f;
+    made->transform()->localPosition = PickupWorld::kPickupAt + Vector3(0, 0, 0.1f * float(phase));
+    Ref<NewColorPickup> pickup(made);
+    g.Throw();
+    g.w.Frames(30);
+    EXPECT_FALSE(pickup);
   }
 }
 
@@ -143,9 +173,12 @@ TEST(NewColorPickup, OnlyTheFirstOfTwoBallsEnteringInOneStepIsTaken) {
   g.w.Frames(60);
 
   EXPECT_FALSE(pickup);
-  EXPECT_NE(bool(a), bool(b));  // one consumed, the other went on and back to its pool
-  const Color taken = a ? burstB : burstA;
-  const Color passed = a ? burstA : burstB;
+  // Both went back to their pool: one taken at the pickup, the other after its burst.
+  EXPECT_FALSE(a->gameObject()->activeSelf());
+  EXPECT_FALSE(b->gameObject()->activeSelf());
+  EXPECT_NE(burstA == groupColor, burstB == groupColor);
+  const Color taken = burstA == groupColor ? burstB : burstA;
+  const Color passed = burstA == groupColor ? burstA : burstB;
   EXPECT_NE(taken, groupColor);
   EXPECT_EQ(passed, groupColor);
   EXPECT_EQ(*PaintController::Instance()->ForcedColor, taken);
