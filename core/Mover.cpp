@@ -43,9 +43,14 @@ void Mover::OnReset() {
   }
   moving = true;
   startTime = Time::time();
-  center = transform()->position();
+  TakeCenter();
+}
+
+void Mover::TakeCenter() {
+  center = transform()->localPosition;
   p1 = center - delta * direction;
   p2 = center + delta * direction;
+  hasCenter = true;
 }
 
 void Mover::Update() {
@@ -56,7 +61,6 @@ void Mover::Update() {
   float m = phase - 2.0f * std::floor(phase * 0.5f);
   float s = 1.0f - std::fabs(m - 1.0f);
   float k = std::clamp(curve.Evaluate(s), 0.0f, 1.0f);
-  // Local on purpose: the ends were taken in the world, the slide is written under the parent.
   transform()->localPosition = p1 + (p2 - p1) * k;
 }
 
@@ -64,7 +68,9 @@ void Mover::Stop() {
   if (toCenter) StopCoroutine(toCenter);
   toCenter = {};
   moving = false;
-  transform()->SetPosition(center);
+  // Stopped before it ever started: it stays where it stands, not at a centre never taken.
+  if (!hasCenter) TakeCenter();
+  transform()->localPosition = center;
   if (enabled()) {
     disabledByStop = true;
     SetEnabled(false);
@@ -78,12 +84,13 @@ void Mover::SetCleared() {
 
 Routine Mover::MoveToCenter() {
   moving = false;
-  Vector3 start = transform()->position();
+  if (!hasCenter) TakeCenter();
+  const Vector3 start = transform()->localPosition;
   float elapsed = 0;
   while (elapsed < moveToCenterDuration) {
-    transform()->SetPosition(start + (center - start) * (elapsed / moveToCenterDuration));
+    transform()->localPosition = start + (center - start) * (elapsed / moveToCenterDuration);
     co_await WaitForEndOfFrame{};
     elapsed += Time::deltaTime();
   }
-  transform()->SetPosition(center);
+  transform()->localPosition = center;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Level furniture that slides its object back and forth between two ends around where it stood
 // when it was (re)started, eased by a curve. Scene events can stop it or send it to its centre.
+// Everything is in the parent's space (local positions), so the slide, the centre and the ends
+// agree under a parent that is moved, turned or scaled, and the mover travels with the model.
 #include "engine/anim/AnimationCurve.h"
 #include "engine/base/Math.h"
 #include "engine/scene/Component.h"
@@ -15,8 +17,8 @@ public:
   float moveToCenterDuration = 1;
   float direction = 1;  // negative swaps the ends
 
-  // Run time, taken at the last reset.
-  Engine::Vector3 center{0, 0, 0};  // world
+  // Run time, taken at the last reset; local positions.
+  Engine::Vector3 center{0, 0, 0};
   Engine::Vector3 p1{0, 0, 0}, p2{0, 0, 0};
   float startTime = 0;
   bool moving = true;
@@ -36,6 +38,9 @@ protected:
 private:
   Engine::Routine MoveToCenter();
 
+  void TakeCenter();
+
   Engine::RoutineHandle toCenter;
   bool disabledByStop = false;
+  bool hasCenter = false;  // no reset yet: the centre is wherever the object stands
 };

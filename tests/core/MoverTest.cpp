@@ -76,7 +76,7 @@ TEST(Mover, SlidesAlongThePingPongStartingAQuarterDurationOfTravelsIn) {
   }
 }
 
-TEST(Mover, UnderAMovedParentTheCentreIsWorldButTheSlideIsWrittenLocally) {
+TEST(Mover, UnderAMovedParentItSlidesAboutWhereItStands) {
   Time::Reset();
   Scene scene;
   GameObject* parent = scene.CreateGameObject("Parent");
@@ -84,9 +84,41 @@ TEST(Mover, UnderAMovedParentTheCentreIsWorldButTheSlideIsWrittenLocally) {
   Mover* m = MakeMover(scene, {1, 0, 0}, parent->transform());
   m->pingPongDuration = 4;  // starts at the far end: center + delta
   scene.Frame(0.1f);
-  ExpectNear(m->center, {11, 0, 0});
-  ExpectNear(m->transform()->localPosition, {12, 0, 0});
-  ExpectNear(m->transform()->position(), {22, 0, 0});
+  ExpectNear(m->center, {1, 0, 0});  // in the parent's space, like the slide
+  ExpectNear(m->transform()->localPosition, {2, 0, 0});
+  ExpectNear(m->transform()->position(), {12, 0, 0});
+  // The parent moves on (the model turns): the ends and the centre go with it.
+  parent->transform()->localPosition = {-3, 0, 0};
+  m->SetCurrent();
+  ExpectNear(m->transform()->position(), {-2, 0, 0});
+}
+
+// Scene data may stop a mover or send it home before its first frame: with no centre taken
+// yet, it stays where it stands instead of jumping to the origin of its parent or the world.
+TEST(Mover, StoppedOrClearedBeforeItsFirstResetItStaysWhereItStands) {
+  for (bool cleared : {false, true}) {
+    SCOPED_TRACE(cleared ? "SetCleared" : "SetCurrent");
+    Time::Reset();
+    Scene scene;
+    GameObject* parent = scene.CreateGameObject("Parent");
+    parent->transform()->localPosition = {0, 5, 0};
+    GameObject* go = scene.CreateGameObject("Mover", parent->transform());
+    go->transform()->localPosition = {2, 1, 0};
+    auto* m = go->AddComponent<Mover>();
+    m->delta = {1, 0, 0};
+    m->moveToCenterDuration = 0.2f;
+    if (cleared)
+      m->SetCleared();
+    else
+      m->SetCurrent();
+    ExpectNear(go->transform()->position(), {2, 6, 0});
+    scene.Frame(0.1f);
+    if (!cleared) ExpectNear(go->transform()->position(), {2, 6, 0});
+    // Whatever happens next slides or rests about that place, never about the origin.
+    for (int i = 0; i < 10; ++i) scene.Frame(0.1f);
+    EXPECT_NEAR(go->transform()->position().y, 6, kEps);
+    EXPECT_NEAR(go->transform()->position().x, 2, 1 + kEps);
+  }
 }
 
 TEST(Mover, SetCurrentSnapsToTheCentreAndStopsUntilTheNextReset) {
@@ -100,7 +132,7 @@ TEST(Mover, SetCurrentSnapsToTheCentreAndStopsUntilTheNextReset) {
   m->SetCurrent();
   EXPECT_FALSE(m->moving);
   EXPECT_FALSE(m->enabled());
-  ExpectNear(m->transform()->position(), {0, 5, 0});  // the centre, in the world
+  ExpectNear(m->transform()->position(), {0, 5, 0});  // the centre
   scene.Frame(0.7f);
   ExpectNear(m->transform()->position(), {0, 5, 0});
 
@@ -109,11 +141,11 @@ TEST(Mover, SetCurrentSnapsToTheCentreAndStopsUntilTheNextReset) {
   m->OnReset();
   EXPECT_TRUE(m->enabled());
   EXPECT_TRUE(m->moving);
-  ExpectNear(m->p1, {1, 5, 0});
-  ExpectNear(m->p2, {3, 5, 0});
+  ExpectNear(m->p1, {1, 0, 0});  // under the parent
+  ExpectNear(m->p2, {3, 0, 0});
   EXPECT_FLOAT_EQ(m->startTime, Time::time());
   scene.Frame(0.1f);
-  ExpectNear(m->transform()->localPosition, {2.95f, 5, 0}, 1e-3f);  // ends taken in the world
+  ExpectNear(m->transform()->position(), {2.95f, 5, 0}, 1e-3f);
 }
 
 TEST(Mover, SetClearedGlidesToTheCentreOverItsDurationAtTheEndOfEachFrame) {
