@@ -69,6 +69,12 @@ void AppController::Fields(Engine::Archive& ar) {
   ar("coreGame", coreGame);
   ar("savedDataController", savedDataController);
   ar("metaDef", metaDef);
+  ar("notificationSystem", notificationSystemComponent);
+}
+
+AppController::Notifications* AppController::Notifier() const {
+  if (notificationSystem) return notificationSystem;
+  return dynamic_cast<Notifications*>(notificationSystemComponent.get());
 }
 
 LevelProgress& AppController::Progress() {
@@ -91,6 +97,8 @@ void AppController::InitInstance() {
     coreGame->onGameEnded.AddListener(this, &AppController::OnGameEnded);
   else
     Log::Error("AppController has no game core", this);
+  if (notificationSystemComponent && !Notifier())
+    Log::Error("AppController's notificationSystem does not send notifications", this);
 }
 
 void AppController::Start() { StartCoroutine(StartupRoutine()); }
@@ -209,9 +217,10 @@ void AppController::DeleteSnapshotsDirectory() {
 
 void AppController::AskPermissionForNotificationIfNeeded(const std::function<void()>& callback) {
   // Without a notification system there is nothing to ask for yet: the question waits.
-  if (notificationSystem && savedDataController && !Data().hasAskedNotificationPermission &&
+  Notifications* notifier = Notifier();
+  if (notifier && savedDataController && !Data().hasAskedNotificationPermission &&
       int64_t(GetCompletedLevelCount()) >= (metaDef ? metaDef->askNotificationPermissionMinLevel : 0)) {
-    notificationSystem->AskForPermissionAsync([this, callback](bool granted) {
+    notifier->AskForPermissionAsync([this, callback](bool granted) {
       // Set whatever the answer: the player is asked at most once.
       Data().hasAskedNotificationPermission = true;
       savedDataController->SaveData();
@@ -248,11 +257,26 @@ void AppController::RateAccepted() { Data().rateAskedLevel = RateWasAccepted; }
 
 void AppController::OnApplicationPause(bool paused) {
   Log::Info(std::string("OnApplicationPause ") + (paused ? "true" : "false"), this);
+  Notifications* notifier = Notifier();
+  if (!notifier) return;
   if (!paused) {
-    if (notificationSystem) notificationSystem->DismissAllNotifications();
+    notifier->DismissAllNotifications();
   } else if (savedDataController && Data().hasAskedNotificationPermission) {
-    if (notificationSystem) notificationSystem->ScheduleNotifications();
+    notifier->ScheduleNotifications(CurrentReminderSchedule());
   }
+}
+
+ReminderSchedule AppController::CurrentReminderSchedule() {
+  ReminderSchedule s;
+  s.now = DateTime::Now();
+  s.dailyLevelCount = metaDef && metaDef->dailyLevelGroup ? int64_t(metaDef->dailyLevelGroup->levels.size()) : 0;
+  s.maxDailyLevelIndex = GetMaxDailyLevelIndex();
+  s.nextDailyUnlock = GetNextDailyUnlockDateTime();
+  if (metaDef) {
+    s.dailyArtReminders = metaDef->dailyArtNotificationReminders;
+    s.noDailyArtReminders = metaDef->noDailyArtNotificationReminders;
+  }
+  return s;
 }
 
 // ---- daily art schedule ----

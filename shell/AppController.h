@@ -21,6 +21,7 @@
 #include "shell/LevelGroup.h"
 #include "shell/LevelProgress.h"
 #include "shell/MetaDef.h"
+#include "shell/ReminderNotifications.h"
 #include "shell/ResourceItemType.h"
 #include "shell/SavedDataController.h"
 
@@ -53,17 +54,7 @@ public:
     virtual void HideArIndicator() = 0;
   };
   // What the shell asks of the local notifications, likewise optional until they exist.
-  class Notifications {
-  public:
-    virtual ~Notifications() = default;
-    virtual void DismissAllNotifications() = 0;
-    virtual void ScheduleNotifications() = 0;
-    // Reports the player's answer; the local notifications need no prompt, so by default
-    // the answer is yes, given at once.
-    virtual void AskForPermissionAsync(const std::function<void(bool)>& callback) {
-      if (callback) callback(true);
-    }
-  };
+  using Notifications = ReminderNotifications;
   // The snapshot manager's picture cache, forgotten when the snapshots are deleted.
   class SnapshotCache {
   public:
@@ -75,6 +66,9 @@ public:
   Engine::Ref<CoreController> coreGame;
   Engine::Ref<SavedDataController> savedDataController;
   std::shared_ptr<MetaDef> metaDef;
+  // The component that sends the reminders (a ReminderNotifications); notificationSystem, when
+  // code sets it, is used instead.
+  Engine::Ref<Engine::Component> notificationSystemComponent;
   // Plugged in by their owners, which live as long as the app; null while absent.
   ArView* arDirector = nullptr;
   Notifications* notificationSystem = nullptr;
@@ -172,6 +166,9 @@ protected:
   void OnApplicationPause(bool paused) override;
 
 private:
+  Notifications* Notifier() const;
+  // The calendar and the reminder lists as they stand now, for the notifier.
+  ReminderSchedule CurrentReminderSchedule();
   Engine::Routine StartupRoutine();
   void OnGameEnded();
   // The rules object, pointed at the current references.

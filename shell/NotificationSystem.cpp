@@ -1,15 +1,13 @@
 #include "shell/NotificationSystem.h"
 
-#include <cmath>
 #include <cstdio>
 #include <exception>
-#include <limits>
+#include <optional>
 
 #include "engine/assets/Archive.h"
 #include "engine/base/DateTime.h"
 #include "engine/base/Log.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "shell/MetaDef.h"
 #include "shell/NotificationReminder.h"
 #include "toolkit/localization/LocalizationManager.h"
 #include "toolkit/localization/LocalizationUtils.h"
@@ -28,12 +26,11 @@ std::string DayMonthHourMinute(int64_t ticks) {
   return s.substr(8, 2) + "/" + s.substr(5, 2) + "," + s.substr(11, 5);
 }
 
-int64_t TruncDays(double days) {
-  if (!(days == days)) return 0;
-  days = std::trunc(days);
-  if (days >= 1e15) return int64_t(1e15);
-  if (days <= -1e15) return int64_t(-1e15);
-  return int64_t(days);
+// a + b, or nothing when the sum leaves the calendar (such a reminder never comes).
+std::optional<int64_t> Later(int64_t a, int64_t b) {
+  int64_t sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) return std::nullopt;
+  return sum;
 }
 
 }  // namespace
@@ -52,29 +49,12 @@ Engine::GameNotificationChannel NotificationSystem::DefaultChannel() {
   return c;
 }
 
-void NotificationSystem::Fields(Engine::Archive& ar) { ar("app", app); }
-
-AppController* NotificationSystem::App() const { return app ? app.get() : AppController::Instance(); }
-
 void NotificationSystem::Awake() {
   gameNotificationsManager = GetComponent<Engine::GameNotificationsManager>();
   if (!gameNotificationsManager) Log::Error("NotificationSystem has no notification manager beside it", this);
-  PlugIn();
-}
-
-// The app controller may be created after this object; Start tries again.
-void NotificationSystem::PlugIn() {
-  if (AppController* a = App(); a && !a->notificationSystem) a->notificationSystem = this;
-}
-
-void NotificationSystem::OnDestroy() {
-  AppController* a = App();
-  if (a && a->notificationSystem == this) a->notificationSystem = nullptr;
 }
 
 void NotificationSystem::Start() {
-  PlugIn();
-  if (!App() || App()->notificationSystem != this) Log::Warning("NotificationSystem serves no app controller", this);
   Initialize();
   DismissAllNotifications();
 }
@@ -139,16 +119,13 @@ std::string NotificationSystem::Localize(const std::string& key) const {
   return Kesto::Toolkit::Localization::LocalizationUtils::Localize(nullptr, key);
 }
 
-void NotificationSystem::ScheduleNotifications() {
-  AppController* a = App();
-  if (!a || !a->metaDef) return;
-  const MetaDef& meta = *a->metaDef;
-  const int64_t dailyCount = meta.dailyLevelGroup ? int64_t(meta.dailyLevelGroup->levels.size()) : 0;
-  const int64_t doable = a->GetTotalDailyDoableCount();
-  const auto& reminders = doable < dailyCount ? meta.dailyArtNotificationReminders : meta.noDailyArtNotificationReminders;
+void NotificationSystem::ScheduleNotifications(const ReminderSchedule& schedule) {
+  // The daily-art list only while some daily level is still to open.
+  const bool dailiesToCome = schedule.dailyLevelCount > 0 && schedule.maxDailyLevelIndex < schedule.dailyLevelCount - 1;
+  const auto& reminders = dailiesToCome ? schedule.dailyArtReminders : schedule.noDailyArtReminders;
   for (const auto& reminder : reminders) {
     if (!reminder) continue;
-    int64_t deliveryTime = 0;
+    std::optional<int64_t> deliveryTime;
     if (reminder->setDateToNextDaily) {
       const int32_t n = reminder->numberOfNewUnlockedDailiesBeforeShowing;
       if (n <= 0) {
@@ -158,12 +135,17 @@ void NotificationSystem::ScheduleNotifications() {
                    this);
         continue;
       }
-      if (dailyCount < TruncDays(a->GetTotalDailyDays()) + n) continue;  // not that many dailies left
-      deliveryTime = a->GetNextDailyUnlockDateTime() + int64_t(n - 1) * DateTime::TicksPerDay;
+      // The n-th daily level from now has index max + n; the group has indices 0 to size - 1.
+      const int64_t index = schedule.maxDailyLevelIndex + n;
+      if (index < 0 || index >= schedule.dailyLevelCount) continue;
+      int64_t offset = 0;
+      if (!__builtin_mul_overflow(int64_t(n - 1), DateTime::TicksPerDay, &offset))
+        deliveryTime = Later(schedule.nextDailyUnlock, offset);
     } else {
-      deliveryTime = DateTime::Now() + int64_t(reminder->delayInSecondsToShowNotification) * DateTime::TicksPerSecond;
+      deliveryTime = Later(schedule.now, int64_t(reminder->delayInSecondsToShowNotification) * DateTime::TicksPerSecond);
     }
-    SendNotification(Localize(reminder->titleKey), Localize(reminder->bodyKey), deliveryTime, std::nullopt, false, {},
+    if (!deliveryTime) continue;
+    SendNotification(Localize(reminder->titleKey), Localize(reminder->bodyKey), *deliveryTime, std::nullopt, false, {},
                      reminder->Icon());
   }
 }

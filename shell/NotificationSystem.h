@@ -1,8 +1,8 @@
 #pragma once
 // The game's side of the local notifications: the one channel, sending a notification, the
-// permission request, and the reminder rules the app controller runs when the app goes to
-// the background. Sits beside the platform's notification manager on the same object and
-// plugs itself into the app controller.
+// permission request, and the reminder rules run when the app goes to the background. Sits
+// beside the platform's notification manager on the same object; the app controller refers to
+// it and hands it the calendar as values, so it needs nothing of the controller.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -12,17 +12,12 @@
 #include "engine/scene/Object.h"
 #include "engine/services/notifications/GameNotificationChannel.h"
 #include "engine/services/notifications/GameNotificationsManager.h"
-#include "shell/AppController.h"
+#include "shell/ReminderNotifications.h"
 
-class NotificationSystem : public Engine::Component, public AppController::Notifications {
+class NotificationSystem : public Engine::Component, public ReminderNotifications {
 public:
   static constexpr const char* DefaultChannelId = "default_channel";
   static Engine::GameNotificationChannel DefaultChannel();
-
-  // Designer reference; empty means the scene's app controller.
-  Engine::Ref<AppController> app;
-
-  void Fields(Engine::Archive& ar) override;
 
   void Initialize();
   bool IsInitialized() const;
@@ -33,18 +28,17 @@ public:
                         std::optional<int32_t> badgeNumber = std::nullopt, bool reschedule = false,
                         const std::string& channelId = {}, const std::string& smallIcon = {},
                         const std::string& largeIcon = {});
-  // The designer's reminders for the current daily-art state, each at its due time.
-  void ScheduleNotifications() override;
+  // The reminders of the list that fits the daily-art calendar, each at its due time: a delay
+  // after `schedule.now`, or the opening of the n-th daily level to come (skipped when the
+  // group has no such level).
+  void ScheduleNotifications(const ReminderSchedule& schedule) override;
 
 protected:
   void Awake() override;
   void Start() override;
-  void OnDestroy() override;
 
 private:
   Engine::Routine PermissionRoutine(std::function<void(bool)> callback);
-  AppController* App() const;
-  void PlugIn();
   std::string Localize(const std::string& key) const;
 
   Engine::Ref<Engine::GameNotificationsManager> gameNotificationsManager;

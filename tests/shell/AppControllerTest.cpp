@@ -37,7 +37,7 @@ struct Recorder : AppController::ArView, AppController::Notifications, AppContro
   void StopAr() override { log->push_back("StopAr"); }
   void HideArIndicator() override { log->push_back("HideArIndicator"); }
   void DismissAllNotifications() override { log->push_back("Dismiss"); }
-  void ScheduleNotifications() override { log->push_back("Schedule"); }
+  void ScheduleNotifications(const ReminderSchedule&) override { log->push_back("Schedule"); }
   void ClearCache() override { log->push_back("ClearCache"); }
 };
 

@@ -5,15 +5,20 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "../core/CoreGameFixture.h"
+#include "engine/assets/SceneLoader.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/base/DateTime.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/AtomicFile.h"
+#include "engine/platform/Screen.h"
 #include "engine/services/notifications/GameNotificationsManager.h"
+#include "engine/time/Time.h"
 #include "shell/AppController.h"
 #include "shell/NotificationReminder.h"
 #include "toolkit/localization/LocalizationManager.h"
@@ -92,7 +97,7 @@ protected:
     n->SetActive(false);
     manager = n->AddComponent<Engine::GameNotificationsManager>();
     system = n->AddComponent<NotificationSystem>();
-    system->app = app;
+    app->notificationSystemComponent = system;
     go->SetActive(true);
     n->SetActive(true);
     world.Frames(1);
@@ -133,7 +138,6 @@ TEST_F(NotificationSystemTest, StartSetsUpTheOneChannelAndEmptiesWhatAnEarlierRu
       R"({"notifications":[{"id":4,"title":"old","body":"","group":"default_channel","deliveryTime":1}]})"));
   CreateShell(true);
   ASSERT_TRUE(system->IsInitialized());
-  EXPECT_EQ(app->notificationSystem, system);
   ASSERT_EQ(manager->Channels().size(), 1u);
   const auto& c = manager->Channels()[0];
   EXPECT_EQ(c.id, "default_channel");
@@ -166,27 +170,129 @@ TEST_F(NotificationSystemTest, RemindersFollowTheDelayOrTheComingDailies) {
   world.scene->SendApplicationPause(true);
   const int64_t day = DateTime::TicksPerDay;
   std::vector<Queued> q = Queue();
-  ASSERT_EQ(q.size(), 4u);
-  EXPECT_EQ(q[0].at, install + 3 * day);  // the second daily from now opens on day 3
-  EXPECT_EQ(q[1].at, install + 5 * day);  // the fourth, the last of five
-  EXPECT_EQ(q[2].at, now + 3600 * DateTime::TicksPerSecond);
-  EXPECT_EQ(q[3].at, now + 60 * DateTime::TicksPerSecond);
-  EXPECT_EQ(q[2].title, "Come back!");
+  // Daily levels 0 and 1 are open: the second from now (3) opens on day 3; the fourth from now
+  // would be index 5, which five levels do not have, so n4 and n5 never come.
+  ASSERT_EQ(q.size(), 3u);
+  EXPECT_EQ(q[0].at, install + 3 * day);
+  EXPECT_EQ(q[1].at, now + 3600 * DateTime::TicksPerSecond);
+  EXPECT_EQ(q[2].at, now + 60 * DateTime::TicksPerSecond);
+  EXPECT_EQ(q[1].title, "Come back!");
   EXPECT_EQ(q[0].title, "#title_n2#");
-  EXPECT_EQ(q[2].icon, "icon_notification");
-  EXPECT_EQ(q[3].icon, "icon_gem");
+  EXPECT_EQ(q[1].icon, "icon_notification");
+  EXPECT_EQ(q[2].icon, "icon_gem");
   EXPECT_TRUE(cap.Contains("Notificaton 'bad' has a bad configuration for its property "
                            "numberOfNewUnlockedDailiesBeforeShowing : 0 is incorrect."));
   EXPECT_TRUE(cap.Contains("Queued notification with ID \"1\" at date 04/03,12:00"));
-  EXPECT_TRUE(cap.Contains("Queued notification with ID \"3\" at date 03/03,01:00"));
+  EXPECT_TRUE(cap.Contains("Queued notification with ID \"2\" at date 03/03,01:00"));
 
-  // Back, then away again once every daily is open: only the other list applies.
+  // Back, then away again once the last daily is open (day 4 and a half: four whole days, so
+  // five levels 0..4 are open): only the other list applies.
   world.scene->SendApplicationPause(false);
-  now = install + 6 * day;
+  now = install + 4 * day + day / 2;
   world.scene->SendApplicationPause(true);
   q = Queue();
   ASSERT_EQ(q.size(), 1u);
   EXPECT_EQ(q[0].at, now + 7 * day);
+}
+
+// The notifier alone, with no app controller in the scene: the calendar comes as values.
+TEST(NotificationSystemAlone, RemindersOnlyForDailyLevelsThatExist) {
+  const fs::path dir = fs::temp_directory_path() / ("vermelo-notif-alone-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  Engine::Application::SetPersistentDataPath(dir.string());
+  auto presenter = Engine::GameNotificationsManager::SetPresenter(
+      [](const Engine::GameNotification&, std::string*) { return true; });
+  Engine::Scene scene;
+  Engine::GameObject* go = scene.CreateGameObject("Notifications");
+  go->SetActive(false);
+  auto* manager = go->AddComponent<Engine::GameNotificationsManager>();
+  auto* system = go->AddComponent<NotificationSystem>();
+  go->SetActive(true);
+  system->Initialize();
+  ASSERT_TRUE(system->IsInitialized());
+
+  const int64_t day = DateTime::TicksPerDay;
+  const int64_t start = DateTime::FromCivil(2026, 3, 1, 12, 0, 0);
+  struct Case {
+    const char* what;
+    int64_t dailyCount, maxIndex;
+    int32_t n;               // 0: a delay reminder of one hour
+    std::optional<int64_t>   // delivery, in days after the start (none: nothing is scheduled)
+        dueDay;
+  } cases[] = {
+      {"next daily", 5, 1, 1, 2},
+      {"the second from now", 5, 1, 2, 3},
+      {"the last one, index 4", 5, 1, 3, 4},
+      {"index 5 of five levels", 5, 1, 4, std::nullopt},
+      {"far beyond the group", 5, 1, 5, std::nullopt},
+      {"one level left to open", 5, 3, 1, 4},
+      {"every level open: daily list unused", 5, 4, 0, std::nullopt},
+      {"every level open: the other list", 5, 4, -1, 0},
+      {"clock set back: level 0 is next", 5, -1, 1, 0},
+      {"no daily group: the other list", 0, 0, -1, 0},
+      {"no daily group: no daily reminder", 0, -3, 1, std::nullopt},
+      {"a count far past the group", 5, -1, 2000000000, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    manager->CancelAllNotifications();
+    ReminderSchedule s;
+    s.now = start + 10 * day;
+    s.dailyLevelCount = c.dailyCount;
+    s.maxDailyLevelIndex = c.maxIndex;
+    s.nextDailyUnlock = start + (c.maxIndex + 1) * day;
+    auto reminder = std::make_shared<NotificationReminder>();
+    reminder->resourceName = "r";
+    reminder->setDateToNextDaily = c.n > 0;
+    reminder->numberOfNewUnlockedDailiesBeforeShowing = c.n > 0 ? c.n : 1;
+    reminder->delayInSecondsToShowNotification = 3600;
+    // n = -1 puts the delay reminder in the list for "every daily level open", 0 in the other.
+    (c.n >= 0 ? s.dailyArtReminders : s.noDailyArtReminders).push_back(reminder);
+    system->ScheduleNotifications(s);
+    const auto& pending = manager->PendingNotifications();
+    if (!c.dueDay) {
+      EXPECT_TRUE(pending.empty());
+      continue;
+    }
+    ASSERT_EQ(pending.size(), 1u);
+    const int64_t expected = c.n > 0 ? start + *c.dueDay * day : s.now + 3600 * DateTime::TicksPerSecond;
+    EXPECT_EQ(pending.front().Notification().deliveryTime.value_or(-1), expected);
+  }
+  Engine::GameNotificationsManager::SetPresenter(presenter);
+  fs::remove_all(dir);
+}
+
+// The shipped scene: the app controller reaches its notifier through the scene's reference.
+TEST(NotificationSystemInGameScene, PauseSchedulesTheBundledReminders) {
+  const fs::path dir = fs::temp_directory_path() / ("vermelo-notif-game-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  Engine::Application::SetPersistentDataPath(dir.string());
+  Engine::Time::Reset();
+  Engine::Screen::SetSize(540, 960);
+  Engine::AudioDevice::PreferNullOutput();
+  auto presenter = Engine::GameNotificationsManager::SetPresenter(
+      [](const Engine::GameNotification&, std::string*) { return true; });
+  {
+    Engine::Scene scene;
+    Engine::SceneLoader::LoadScene("Game", scene);
+    for (int i = 0; i < 2; ++i) scene.Frame(1 / 60.0f);
+    AppController* app = nullptr;
+    Engine::GameNotificationsManager* manager = nullptr;
+    for (Engine::GameObject* root : scene.RootObjects()) {
+      if (!app) app = root->GetComponentInChildren<AppController>(true);
+      if (!manager) manager = root->GetComponentInChildren<Engine::GameNotificationsManager>(true);
+    }
+    ASSERT_TRUE(app && manager);
+    ASSERT_TRUE(dynamic_cast<NotificationSystem*>(app->notificationSystemComponent.get()));
+    app->savedDataController->SavedData().hasAskedNotificationPermission = true;
+    scene.SendApplicationPause(true);
+    EXPECT_FALSE(manager->PendingNotifications().empty());
+    scene.SendApplicationPause(false);
+    EXPECT_TRUE(manager->PendingNotifications().empty());
+  }
+  Engine::GameNotificationsManager::SetPresenter(presenter);
+  fs::remove_all(dir);
 }
 
 TEST_F(NotificationSystemTest, NothingIsScheduledBeforeThePermissionWasAsked) {

@@ -41,7 +41,7 @@ class CountingNotifications : public AppController::Notifications {
 public:
   int asked = 0;
   void DismissAllNotifications() override {}
-  void ScheduleNotifications() override {}
+  void ScheduleNotifications(const ReminderSchedule&) override {}
   void AskForPermissionAsync(const std::function<void(bool)>& callback) override {
     ++asked;
     if (callback) callback(true);
