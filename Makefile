@@ -4,7 +4,7 @@ SHELL := /bin/bash
 PACKAGES := cmake g++ make pkg-config ninja-build nlohmann-json3-dev libsdl2-dev libepoxy-dev \
   libglm-dev libbullet-dev libspng-dev libpng-dev libfreetype-dev fonts-dejavu-core \
   libopenal-dev libtinygltf-dev libimgui-dev libgtest-dev libgmock-dev googletest \
-  libbenchmark-dev libgl1-mesa-dri libegl-mesa0 libegl1 libegl-dev libgles2 xvfb xauth \
+  libbenchmark-dev libgl1-mesa-dri libegl-mesa0 libegl1 libegl-dev libgles2 xvfb xauth xdotool libx11-dev \
   clang libclang-rt-14-dev
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
