@@ -1,6 +1,7 @@
 #include "shell/AppController.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -16,6 +17,7 @@
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "shell/SavedDataTU.h"
+#include "toolkit/utils/SaturatingMath.h"
 
 using Engine::DateTime;
 using Engine::Log;
@@ -155,26 +157,35 @@ void AppController::Quit() {
   if (arDirector) arDirector->StopAr();
 }
 
+// The completion and its gems reach the file in one save: whenever the game is killed, the
+// record holds both or neither. Only the gallery's animation of the gain waits.
 void AppController::OnGameEnded() {
   Level* level = coreGame ? coreGame->CurrentLevelTemplate.get() : nullptr;
   Engine::GameObject* levelTemplate = level ? level->gameObject() : nullptr;
-  LevelComplete(levelTemplate);
-  if (arDirector) arDirector->HideArIndicator();
-  savedDataController->SaveData();
-  onLevelUpdated.Invoke(levelTemplate);
-  // One reward waits at most: a second game before the gallery replaces the first.
+  if (SavedLevelData* record = Progress().GetSavedLevelData(levelTemplate))
+    record->completed = true;
+  else
+    Log::Error("OnGameEnded: the level names no template", this);
+  // One reward waits at most: a second game before the gallery takes the first one's place
+  // and is not paid again.
+  const std::optional<PendingLevelRewards> waiting = Pending();
   PendingLevelRewards reward;
   reward.level = levelTemplate;
-  reward.currenciesWon = metaDef ? metaDef->levelCurrencyReward : 0;
-  pendingLevelsRewards = reward;
+  reward.currenciesWon = waiting ? waiting->currenciesWon : (metaDef ? metaDef->levelCurrencyReward : 0);
+  if (!waiting) Data().inventory.AddReward(SavedDataTUType::CURRENCY, reward.currenciesWon);
+  if (arDirector) arDirector->HideArIndicator();
+  savedDataController->SaveData();
+  SetPending(reward);
+  onLevelUpdated.Invoke(levelTemplate);
+  if (!waiting) onCurrenciesChanged.Invoke();
 }
 
 std::optional<PendingLevelRewards> AppController::ApplyPendingLevelRewards() {
-  if (!pendingLevelsRewards) return std::nullopt;
-  PendingLevelRewards reward = *pendingLevelsRewards;
-  // Cleared first: a listener that asks again must not be paid twice.
-  pendingLevelsRewards.reset();
-  WinCurrencies(reward.currenciesWon);
+  if (!Pending()) return std::nullopt;
+  PendingLevelRewards reward = *Pending();
+  // Cleared first: a listener that asks again gets nothing.
+  SetPending(std::nullopt);
+  onCurrenciesChanged.Invoke();
   const int64_t amount = std::clamp<int64_t>(reward.currenciesWon, std::numeric_limits<int32_t>::min(),
                                              std::numeric_limits<int32_t>::max());
   onGainCurrencyCallback.Invoke(ResourceItemType::Level, LevelTemplateRef::NameOf(reward.level.get()),
@@ -182,8 +193,72 @@ std::optional<PendingLevelRewards> AppController::ApplyPendingLevelRewards() {
   return reward;
 }
 
+// Preference keys of the reward the gallery has yet to show.
+namespace {
+constexpr const char* kPendingRewardLevelKey = "pendingLevelReward.level";
+constexpr const char* kPendingRewardGemsKey = "pendingLevelReward.gems";
+}  // namespace
+
+std::optional<PendingLevelRewards>& AppController::Pending() {
+  if (pendingLoaded) return pendingLevelsRewards;
+  pendingLoaded = true;
+  pendingLevelsRewards.reset();
+  if (!Engine::PlayerPrefs::HasKey(kPendingRewardGemsKey)) return pendingLevelsRewards;
+  const std::string gems = Engine::PlayerPrefs::GetString(kPendingRewardGemsKey);
+  int64_t count = 0;
+  const auto [end, error] = std::from_chars(gems.data(), gems.data() + gems.size(), count);
+  if (error != std::errc() || end != gems.data() + gems.size()) {
+    // Only the animation is lost: the gems themselves are in the record.
+    Log::Warning("The reward waiting for the gallery cannot be read (\"" + gems + "\"); it is not shown", this);
+    SetPending(std::nullopt);
+    return pendingLevelsRewards;
+  }
+  PendingLevelRewards reward;
+  reward.level = FindLevelTemplate(Engine::PlayerPrefs::GetString(kPendingRewardLevelKey));
+  reward.currenciesWon = count;
+  pendingLevelsRewards = reward;
+  return pendingLevelsRewards;
+}
+
+void AppController::SetPending(std::optional<PendingLevelRewards> reward) {
+  pendingLoaded = true;
+  pendingLevelsRewards = std::move(reward);
+  if (pendingLevelsRewards) {
+    Engine::PlayerPrefs::SetString(kPendingRewardLevelKey, LevelTemplateRef::NameOf(pendingLevelsRewards->level.get()));
+    Engine::PlayerPrefs::SetString(kPendingRewardGemsKey, std::to_string(pendingLevelsRewards->currenciesWon));
+  } else {
+    Engine::PlayerPrefs::DeleteKey(kPendingRewardGemsKey);
+    Engine::PlayerPrefs::DeleteKey(kPendingRewardLevelKey);
+  }
+}
+
+Engine::GameObject* AppController::FindLevelTemplate(const std::string& levelId) const {
+  if (!metaDef || levelId.empty()) return nullptr;
+  auto find = [&](const LevelGroup* group) -> Engine::GameObject* {
+    if (group)
+      for (const LevelDef& level : group->levels)
+        if (level.LevelId() == levelId) return level.template_.Get();
+    return nullptr;
+  };
+  for (const auto& group : metaDef->levelsGroups)
+    if (Engine::GameObject* found = find(group.get())) return found;
+  return find(metaDef->dailyLevelGroup.get());
+}
+
+int64_t AppController::GetShownCurrencies() {
+  const int64_t balance = GetCurrencies();
+  const std::optional<PendingLevelRewards>& pending = Pending();
+  if (!pending) return balance;
+  // Never below 0 on the reward's account (the balance may have been spent since).
+  const int64_t before = Kesto::Toolkit::SaturatingSub(balance, pending->currenciesWon);
+  return std::max(before, std::min<int64_t>(balance, 0));
+}
+
 void AppController::ResetData() {
   Engine::PlayerPrefs::DeleteAll();
+  // The waiting reward went with the preferences; its gems go with the record.
+  pendingLevelsRewards.reset();
+  pendingLoaded = true;
   savedDataController->ResetData();
   onCurrenciesChanged.Invoke();
   DeleteSnapshotsDirectory();

@@ -1,7 +1,7 @@
 #pragma once
 // Holds the game shell together: decides what the player sees at start-up (the first level
 // for a new player, the gallery otherwise), starts, restarts and leaves levels for the menus,
-// records a finished level and keeps its gems pending until the gallery collects them, owns
+// records a finished level with its gems, which the gallery then counts up, owns
 // the daily-art schedule, the full reset and the debug panel's operations. The menus go
 // through here and listen to its events; they never touch the core or the record directly.
 //
@@ -29,7 +29,8 @@ class CoreController;
 class Level;
 class SavedLevelData;
 
-// The gems a finished level earned, waiting for the gallery to credit them.
+// The gems a finished level earned, credited at its end and waiting for the gallery to show
+// them flying to its counter.
 class PendingLevelRewards {
 public:
   Engine::Ref<Engine::GameObject> level;  // the template that was completed
@@ -100,9 +101,10 @@ public:
   void Restart();
   // Leaves the level: the menus show the gallery, the core and the AR view switch off.
   void Quit();
-  // Credits the pending gems, if any, and hands back what was credited.
+  // Hands the gallery the reward it has yet to show, once: the gems are in the record since
+  // the level's end; now the counter counts them up (onCurrenciesChanged).
   std::optional<PendingLevelRewards> ApplyPendingLevelRewards();
-  bool HasPendingLevelRewards() const { return pendingLevelsRewards.has_value(); }
+  bool HasPendingLevelRewards() { return Pending().has_value(); }
   // Forgets everything: preferences, the record and the snapshots; then starts afresh.
   void ResetData();
   // Asks once per saved record, when enough levels are completed, for leave to send
@@ -131,6 +133,8 @@ public:
     return Progress().TryUnlockLevelGroupWithCurrency(group);
   }
   int64_t GetCurrencies() { return Progress().GetCurrencies(); }
+  // What the gallery's counter shows: the balance without the reward it has yet to count up.
+  int64_t GetShownCurrencies();
   void WinCurrencies(int64_t count) { Progress().WinCurrencies(count); }
   void LoseCurrencies(int64_t count) { Progress().LoseCurrencies(count); }
 
@@ -176,5 +180,13 @@ private:
   SavedData& Data() { return savedDataController->SavedData(); }
   void DeleteSnapshotsDirectory();
 
+  // The reward waiting for the gallery, kept in the preference store beside the record (whose
+  // format stays as it is), so that it is still shown after the game was killed. Read from
+  // there on first use.
+  std::optional<PendingLevelRewards>& Pending();
+  void SetPending(std::optional<PendingLevelRewards> reward);
+  Engine::GameObject* FindLevelTemplate(const std::string& levelId) const;
+
   std::optional<PendingLevelRewards> pendingLevelsRewards;
+  bool pendingLoaded = false;
 };

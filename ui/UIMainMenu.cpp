@@ -75,7 +75,8 @@ void UIMainMenu::OnSetup() {
   app->onLevelListUpdated.AddListener(this, &UIMainMenu::InitLevels);
   app->onDailyScheduleChanged.AddListener(this, &UIMainMenu::OnDailyScheduleChanged);
   app->onCurrenciesChanged.AddListener(this, &UIMainMenu::UpdateCurrencies);
-  if (auto* counter = currencyCounter.get()) counter->Init(app->GetCurrencies());
+  // The gems of a won level are counted up when the gallery collects them, not before.
+  if (auto* counter = currencyCounter.get()) counter->Init(app->GetShownCurrencies());
 }
 
 void UIMainMenu::Start() {
@@ -236,7 +237,7 @@ void UIMainMenu::UpdateCompleteCount() {
 
 void UIMainMenu::UpdateCurrencies() {
   AppController* app = appController.get();
-  if (auto* counter = currencyCounter.get(); counter && app) counter->SetTargetValue(app->GetCurrencies());
+  if (auto* counter = currencyCounter.get(); counter && app) counter->SetTargetValue(app->GetShownCurrencies());
 }
 
 int UIMainMenu::ApplyPendingRewards() {

@@ -101,6 +101,11 @@ protected:
     world.core->onGameStarted.AddListener([this] { log.push_back("core started"); });
   }
 
+  int64_t StoredGems() {
+    std::shared_ptr<SavedData> stored;
+    if (!Kesto::Toolkit::PersitantDataUtils::LoadData("player.json", stored)) return -1;
+    return stored->inventory.GetCount(SavedDataTUType::CURRENCY);
+  }
   // What the file on disk says about a level.
   bool StoredCompleted(const std::string& levelId) {
     std::shared_ptr<SavedData> stored;
@@ -138,14 +143,18 @@ TEST_F(AppControllerTest, NewPlayerIsPutInTheFirstLevelAndEarnsOneRewardPerVisit
 
   log.clear();
   FinishLevel();
-  EXPECT_EQ(log, (std::vector<std::string>{"HideArIndicator", "onLevelUpdated TestLevel (saved)"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"HideArIndicator", "onLevelUpdated TestLevel (saved)", "onCurrenciesChanged"}));
   EXPECT_TRUE(app->HasPendingLevelRewards());
-  EXPECT_EQ(app->GetCurrencies(), 0);
+  EXPECT_EQ(StoredGems(), 10) << "credited in the save that records the level";
+  EXPECT_EQ(app->GetShownCurrencies(), 0) << "the gallery has yet to count them up";
 
-  // A replay before the gallery replaces the waiting reward instead of adding one.
+  // A replay before the gallery takes the waiting reward's place instead of adding one.
   app->Restart();
   EXPECT_TRUE(Playing());
+  log.clear();
   FinishLevel();
+  EXPECT_EQ(log, (std::vector<std::string>{"HideArIndicator", "onLevelUpdated TestLevel (saved)"}));
+  EXPECT_EQ(StoredGems(), 10);
   log.clear();
   app->Quit();
   EXPECT_EQ(world.core->CurrentState(), world.core->GS_OFF.get());
@@ -155,9 +164,43 @@ TEST_F(AppControllerTest, NewPlayerIsPutInTheFirstLevelAndEarnsOneRewardPerVisit
   EXPECT_EQ(reward->currenciesWon, 10);
   EXPECT_FALSE(app->ApplyPendingLevelRewards());
   EXPECT_EQ(app->GetCurrencies(), 10);
+  EXPECT_EQ(app->GetShownCurrencies(), 10);
   EXPECT_EQ(log, (std::vector<std::string>{"onGameExited", "StopAr", "onCurrenciesChanged",
                                            "onGain " + std::to_string(int(ResourceItemType::Level)) + " TestLevel 10"}));
-  EXPECT_EQ(saved->LoadData()->inventory.GetCount(SavedDataTUType::CURRENCY), 10);
+  EXPECT_EQ(StoredGems(), 10);
+}
+
+// The game killed between a level's end and the gallery: started again (twice), the record
+// holds the gems once, and the first gallery still shows them arriving.
+TEST_F(AppControllerTest, AGameKilledBeforeTheGalleryKeepsTheGemsAndShowsThemOnce) {
+  CreateShell();
+  world.Frames(1);
+  FinishLevel();
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("started again, run " + std::to_string(run));
+    // A new process: the record and the preferences are read from their files again.
+    Engine::PlayerPrefs::Reload();
+    Engine::GameObject* go = world.scene->CreateGameObject("Restarted");
+    go->SetActive(false);
+    auto* record = go->AddComponent<SavedDataController>();
+    record->dataPath = "player.json";
+    auto* restarted = go->AddComponent<AppController>();
+    restarted->coreGame = world.core;
+    restarted->savedDataController = record;
+    restarted->metaDef = meta;
+    go->SetActive(true);
+    world.Frames(1);
+    EXPECT_EQ(restarted->GetCurrencies(), 10);
+    EXPECT_EQ(restarted->HasPendingLevelRewards(), run == 1);
+    EXPECT_EQ(restarted->GetShownCurrencies(), run == 1 ? 0 : 10);
+    auto reward = restarted->ApplyPendingLevelRewards();
+    ASSERT_EQ(reward.has_value(), run == 1);
+    if (reward) {
+      EXPECT_EQ(reward->level.get(), world.levelTemplate->gameObject()) << "the icons fly from the level's tile";
+      EXPECT_EQ(reward->currenciesWon, 10);
+    }
+    EXPECT_EQ(StoredGems(), 10);
+  }
 }
 
 TEST_F(AppControllerTest, ReturningPlayerGoesToTheGalleryDuringStartUp) {
@@ -206,12 +249,13 @@ TEST_F(AppControllerTest, ResetForgetsEverythingInsideTheDataDirectoryOnly) {
 
     if (!app) CreateShell();
     world.Frames(1);
-    app->LevelComplete(world.levelTemplate->gameObject());
+    FinishLevel();  // its reward waits for a gallery that never comes
     app->WinCurrencies(50);
     app->Quit();
     log.clear();
 
     app->ResetData();
+    EXPECT_FALSE(app->HasPendingLevelRewards()) << "no reward for the forgotten game";
     EXPECT_EQ(log, (std::vector<std::string>{"onCurrenciesChanged", "ClearCache", "onLevelUpdated none",
                                              "onLevelListUpdated"}));
     EXPECT_FALSE(fs::exists(fs::symlink_status(snapshots)));

@@ -166,7 +166,8 @@ TEST_F(GalleryTest, AWonLevelFliesCappedGemIconsFromItsTileAfterOneSecondWhileTh
   g.menu->Show();
   for (UILevelSlot* s : g.Slots()) EXPECT_FALSE(GalleryWorld::Shown(s->completeAnim.get()));
   ASSERT_TRUE(g.WinPlayableLevel());
-  EXPECT_EQ(g.app->GetCurrencies(), 0) << "pending until the gallery collects it";
+  EXPECT_EQ(g.app->GetCurrencies(), 100) << "credited at the level's end";
+  EXPECT_EQ(g.menu->currencyCounter->targetValue, 0) << "and counted up when the gallery collects them";
 
   const float start = Engine::Time::time();
   EXPECT_EQ(g.menu->ApplyPendingRewards(), 1);
