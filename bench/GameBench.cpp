@@ -514,6 +514,8 @@ double Median(std::vector<double> v) {
 }
 
 const bool kSummary = Bench::AddSummary([] {
+  // The collision scene would otherwise outlive the input and pools it was made with.
+  DropCollisions();
   const double pool = Bench::CpuTimeOf("Pools/BallTakeAndRelease");
   {
     const double few = Bench::CpuTimeOf("Frame/BallsInFlight/balls:10");

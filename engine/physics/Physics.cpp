@@ -95,11 +95,7 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radiu
   if (!Finite(center) || !std::isfinite(radius)) return {};
   PhysicsWorld* w = SyncedWorld(layerMask);
   if (!w) return {};
-  btSphereShape sphere(std::max(radius, 0.0f));
-  btCollisionObject probe;
-  probe.setCollisionShape(&sphere);
-  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
-  return w->Overlap(probe, layerMask, HitTriggers(triggers));
+  return w->OverlapSphere(center, std::max(radius, 0.0f), layerMask, HitTriggers(triggers));
 }
 
 std::vector<Collider*> Physics::OverlapCapsule(const Vector3& point0, const Vector3& point1,

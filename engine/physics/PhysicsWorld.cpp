@@ -489,6 +489,134 @@ std::vector<Collider*> PhysicsWorld::Overlap(btCollisionObject& probeObject, int
 
 namespace {
 
+// Squared distance from p to the triangle abc (closest point by Voronoi regions).
+float TriangleDistance2(const btVector3& p, const btVector3& a, const btVector3& b, const btVector3& c) {
+  const btVector3 ab = b - a, ac = c - a, ap = p - a;
+  const float d1 = ab.dot(ap), d2 = ac.dot(ap);
+  if (d1 <= 0 && d2 <= 0) return ap.length2();
+  const btVector3 bp = p - b;
+  const float d3 = ab.dot(bp), d4 = ac.dot(bp);
+  if (d3 >= 0 && d4 <= d3) return bp.length2();
+  const float vc = d1 * d4 - d3 * d2;
+  if (vc <= 0 && d1 >= 0 && d3 <= 0) return (ap - ab * (d1 / (d1 - d3))).length2();
+  const btVector3 cp = p - c;
+  const float d5 = ab.dot(cp), d6 = ac.dot(cp);
+  if (d6 >= 0 && d5 <= d6) return cp.length2();
+  const float vb = d5 * d2 - d1 * d6;
+  if (vb <= 0 && d2 >= 0 && d6 <= 0) return (ap - ac * (d2 / (d2 - d6))).length2();
+  const float va = d3 * d6 - d5 * d4;
+  if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0)
+    return (bp - (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)))).length2();
+  const float denom = va + vb + vc;
+  if (!(std::fabs(denom) > 0)) return std::min({ap.length2(), bp.length2(), cp.length2()});
+  const float v = vb / denom, w = vc / denom;
+  return (ap - ab * v - ac * w).length2();
+}
+
+}  // namespace
+
+// Whether a sphere touches a standalone mesh collider: walks the mesh's own tree and stops at
+// the first triangle in reach. Bullet's contact test would build a contact for every triangle
+// the sphere covers (tens of thousands on a dense mesh), and a query only asks which collider.
+// Returns false when it cannot tell (no quantized tree); the caller asks Bullet then.
+bool PhysicsWorld::SphereTouchesMesh(const Collider& c, const btVector3& center, float radius, bool& touches) {
+  const ColliderShape& built = c.state->built;
+  auto* scaled = dynamic_cast<btScaledBvhTriangleMeshShape*>(built.shape.get());
+  if (!scaled) return false;
+  btOptimizedBvh* bvh = scaled->getChildShape()->getOptimizedBvh();
+  if (!bvh || !bvh->isQuantized()) return false;
+  const btVector3 scale = scaled->getLocalScaling();
+  const btVector3 local = c.state->object.getWorldTransform().inverse() * center;  // scaled space
+  btVector3 lo, hi;
+  for (int i = 0; i < 3; ++i) {
+    const float a = (local[i] - radius) / scale[i], b = (local[i] + radius) / scale[i];
+    lo[i] = std::min(a, b);
+    hi[i] = std::max(a, b);
+  }
+  unsigned short qlo[3], qhi[3];
+  bvh->quantizeWithClamp(qlo, lo, 0);
+  bvh->quantizeWithClamp(qhi, hi, 1);
+  const auto& nodes = bvh->getQuantizedNodeArray();
+  const int count = nodes.size();
+  if (count == 0) {
+    touches = false;
+    return true;
+  }
+  const int end = nodes[0].isLeafNode() ? 1 : nodes[0].getEscapeIndex();
+  const float r2 = radius * radius;
+  const float* v = built.vertices.data();
+  const int* idx = built.indices.data();
+  const size_t triangles = built.indices.size() / 3;
+  int i = 0;
+  while (i < end && i < count) {
+    const btQuantizedBvhNode& n = nodes[i];
+    const bool overlap = qlo[0] <= n.m_quantizedAabbMax[0] && qhi[0] >= n.m_quantizedAabbMin[0] &&
+                         qlo[1] <= n.m_quantizedAabbMax[1] && qhi[1] >= n.m_quantizedAabbMin[1] &&
+                         qlo[2] <= n.m_quantizedAabbMax[2] && qhi[2] >= n.m_quantizedAabbMin[2];
+    const bool leaf = n.isLeafNode();
+    if (leaf && overlap) {
+      const size_t t = size_t(n.getTriangleIndex());
+      if (t < triangles) {
+        btVector3 p[3];
+        for (int k = 0; k < 3; ++k) {
+          const float* q = v + size_t(idx[t * 3 + size_t(k)]) * 3;
+          p[k] = btVector3(q[0], q[1], q[2]) * scale;
+        }
+        if (TriangleDistance2(local, p[0], p[1], p[2]) <= r2) {
+          touches = true;
+          return true;
+        }
+      }
+    }
+    i += (overlap || leaf) ? 1 : n.getEscapeIndex();
+  }
+  touches = false;
+  return true;
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float radius, int layerMask,
+                                                   bool triggers) {
+  btSphereShape sphere(radius);
+  btCollisionObject probeObject;
+  probeObject.setCollisionShape(&sphere);
+  probeObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+  OverlapProbe probe(&probeObject, uint32_t(layerMask), triggers);
+  // The candidates in the order Bullet's own contact test would visit them.
+  struct Gather : btBroadphaseAabbCallback {
+    std::vector<btCollisionObject*>* out;
+    bool process(const btBroadphaseProxy* proxy) override {
+      out->push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+      return true;
+    }
+  } gather;
+  candidates.clear();
+  gather.out = &candidates;
+  btVector3 lo, hi;
+  sphere.getAabb(probeObject.getWorldTransform(), lo, hi);
+  dynamics->getBroadphase()->aabbTest(lo, hi, gather);
+  const btVector3 c = ToBt(center);
+  for (btCollisionObject* o : candidates) {
+    if (!probe.needsCollision(o->getBroadphaseHandle())) continue;
+    if (o->getUserIndex2() & kStandalone) {
+      auto* col = static_cast<Collider*>(o->getUserPointer());
+      if (col && col->state->built.shape &&
+          col->state->built.shape->getShapeType() == SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+        if ((!triggers && col->isTrigger) || !(uint32_t(layerMask) & (1u << col->layer()))) continue;
+        bool touches = false;
+        if (SphereTouchesMesh(*col, c, radius, touches)) {
+          if (touches && std::find(probe.found.begin(), probe.found.end(), col) == probe.found.end())
+            probe.found.push_back(col);
+          continue;
+        }
+      }
+    }
+    dynamics->contactPairTest(&probeObject, o, probe);
+  }
+  return std::move(probe.found);
+}
+
+namespace {
+
 struct RayProbe : btCollisionWorld::RayResultCallback {
   btVector3 from, to;
   uint32_t mask;

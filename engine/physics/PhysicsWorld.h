@@ -43,6 +43,9 @@ public:
   void Step(float dt);
 
   std::vector<Collider*> Overlap(btCollisionObject& probe, int layerMask, bool triggers);
+  // The same for a sphere, answered per candidate: a standalone mesh collider is asked only
+  // whether any of its triangles is in reach, not for every triangle in reach.
+  std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int layerMask, bool triggers);
   // Every accepted hit, or only the closest (first element) when `all` is false.
   std::vector<RaycastHit> Ray(const Vector3& from, const Vector3& to, int layerMask, bool triggers,
                               bool all);
@@ -63,6 +66,7 @@ private:
   void WriteBack();
   void DetectTriggers();
   void DropIfEmpty();
+  static bool SphereTouchesMesh(const Collider& c, const btVector3& center, float radius, bool& touches);
 
   Scene* scene;
   std::unique_ptr<btDefaultCollisionConfiguration> config;
@@ -85,6 +89,7 @@ private:
   };
   Scope scopes[4];
   std::vector<Collider*> scratch;
+  std::vector<btCollisionObject*> candidates;
   unsigned nextScope = 0;
   bool membersChanged = true;  // a collider or body came or went since the last full sync
   Scope& ScopeFor(uint32_t layerMask);

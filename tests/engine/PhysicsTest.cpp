@@ -8,6 +8,7 @@
 #include "engine/assets/Archive.h"
 #include "engine/assets/SceneLoader.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/BulletGlue.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
@@ -175,6 +176,49 @@ TEST_F(PhysicsTest, SphereOverlapsScaledMeshColliderOnItsLayer) {
   mesh->MarkGeometryDirty();
   EXPECT_TRUE(Physics::OverlapSphere({0, 3.1f, 0}, 0.3f).empty());
   EXPECT_TRUE(Contains(Physics::OverlapSphere({0, 4.1f, 0}, 0.3f), collider));
+}
+
+// A sphere query answers for a mesh collider by its own walk of the mesh's tree; it must agree
+// with Bullet's contact test everywhere: near faces, edges and corners, inside and outside,
+// under a turned, unevenly and negatively scaled transform, and on a bumpy mesh.
+TEST_F(PhysicsTest, SphereQueryOnAMeshAgreesWithBulletsContactTest) {
+  GameObject* surface = Object("Surface", {0.3f, 1, -0.2f});
+  surface->transform()->localScale = {1.5f, -0.7f, 2};
+  surface->transform()->localRotation = EulerToQuaternion({20, 35, -10});
+  auto mesh = Grid(12, 2);
+  for (size_t i = 0; i < mesh->vertices.size(); ++i) mesh->vertices[i].y = 0.15f * std::sin(float(i) * 0.7f);
+  mesh->MarkGeometryDirty();
+  surface->AddComponent<MeshCollider>()->sharedMesh = mesh;
+  scene.Frame(0.02f);
+  PhysicsWorld* world = PhysicsWorld::For(&scene, false);
+  ASSERT_NE(world, nullptr);
+
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1 << 24);
+  };
+  int touched = 0, missed = 0;
+  for (int i = 0; i < 600; ++i) {
+    const Vector3 center{0.3f + (next() - 0.5f) * 4.5f, 1 + (next() - 0.5f) * 2.5f, -0.2f + (next() - 0.5f) * 5};
+    const float radius = 0.02f + next() * 0.5f;
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    const bool bullet = !world->Overlap(probe, Physics::AllLayers, true).empty();
+    const bool ours = !Physics::OverlapSphere(center, radius).empty();
+    // Bullet's own answer wobbles within a hair of the surface; away from it both must agree.
+    if (bullet != ours) {
+      const bool nearly = !Physics::OverlapSphere(center, radius * 1.01f).empty() &&
+                          Physics::OverlapSphere(center, radius * 0.99f).empty();
+      EXPECT_TRUE(nearly) << "at " << center.x << "," << center.y << "," << center.z << " r " << radius
+                          << ": Bullet " << bullet;
+    }
+    (bullet ? touched : missed)++;
+  }
+  EXPECT_GT(touched, 100);
+  EXPECT_GT(missed, 100);
 }
 
 TEST_F(PhysicsTest, CapsuleQueryCoversTheWholeSegment) {
