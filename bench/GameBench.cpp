@@ -517,6 +517,8 @@ const bool kSummary = Bench::AddSummary([] {
   // The collision scene would otherwise outlive the input and pools it was made with.
   DropCollisions();
   const double pool = Bench::CpuTimeOf("Pools/BallTakeAndRelease");
+  if (const double burst = Bench::CpuTimeOf("Ball/BurstQuery/level1M:1"); burst > 0)
+    std::printf("  %-58s %8.3f ms   target <= 1 ms\n", "burst sphere query against the 1M-vertex level", burst / 1e6);
   {
     const double few = Bench::CpuTimeOf("Frame/BallsInFlight/balls:10");
     const double many = Bench::CpuTimeOf("Frame/BallsInFlight/balls:400");
@@ -540,10 +542,10 @@ const bool kSummary = Bench::AddSummary([] {
     const bool large = std::string(name) == "Frame/LargestLevel";
     std::printf("  %-58s %8.1f%%   target %s\n", (std::string(name) + ": median frame's CPU / 16.7 ms").c_str(),
                 100 * Median(median) / kBudgetNs, large ? "< 25%" : "< 50%");
-    std::printf("  %-58s %8.1f%%\n", (std::string(name) + ": mean frame's CPU / 16.7 ms").c_str(),
-                100 * Median(total) / kBudgetNs);
-    std::printf("  %-58s %8.1f%%\n", (std::string(name) + ": worst frame's CPU / 16.7 ms").c_str(),
-                100 * Median(worst) / kBudgetNs);
+    std::printf("  %-58s %8.1f%%%s\n", (std::string(name) + ": mean frame's CPU / 16.7 ms").c_str(),
+                100 * Median(total) / kBudgetNs, large ? "" : "   target < 10%");
+    std::printf("  %-58s %8.1f%%%s\n", (std::string(name) + ": worst frame's CPU / 16.7 ms").c_str(),
+                100 * Median(worst) / kBudgetNs, large ? "" : "   target < 50%");
     std::printf("    mean per frame: input %.3f ms, fixed steps (physics queries, balls, splashes) %.3f ms, "
                 "fades %.3f ms, update (UI, rotation, effects) %.3f ms",
                 Median(in) / 1e6, Median(fx) / 1e6, Median(fd) / 1e6, Median(up) / 1e6);

@@ -95,7 +95,11 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radiu
   if (!Finite(center) || !std::isfinite(radius)) return {};
   PhysicsWorld* w = SyncedWorld(layerMask);
   if (!w) return {};
-  return w->OverlapSphere(center, std::max(radius, 0.0f), layerMask, HitTriggers(triggers));
+  btSphereShape sphere(std::max(radius, 0.0f));
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+  return w->OverlapSwept(probe, center, center, std::max(radius, 0.0f), layerMask, HitTriggers(triggers));
 }
 
 std::vector<Collider*> Physics::OverlapCapsule(const Vector3& point0, const Vector3& point1,
@@ -112,7 +116,7 @@ std::vector<Collider*> Physics::OverlapCapsule(const Vector3& point0, const Vect
   btCollisionObject probe;
   probe.setCollisionShape(&capsule);
   probe.setWorldTransform(btTransform(ToBt(q), ToBt((point0 + point1) * 0.5f)));
-  return w->Overlap(probe, layerMask, HitTriggers(triggers));
+  return w->OverlapSwept(probe, point0, point1, std::max(radius, 0.0f), layerMask, HitTriggers(triggers));
 }
 
 namespace {

@@ -513,56 +513,120 @@ float TriangleDistance2(const btVector3& p, const btVector3& a, const btVector3&
   return (ap - ab * v - ac * w).length2();
 }
 
+// Squared distance between the segments p1q1 and p2q2.
+float SegmentDistance2(const btVector3& p1, const btVector3& q1, const btVector3& p2, const btVector3& q2) {
+  const btVector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+  const float a = d1.length2(), e = d2.length2(), f = d2.dot(r);
+  float s = 0, t = 0;
+  if (a <= 1e-12f && e <= 1e-12f) return r.length2();
+  if (a <= 1e-12f) {
+    t = std::clamp(f / e, 0.0f, 1.0f);
+  } else {
+    const float c = d1.dot(r);
+    if (e <= 1e-12f) {
+      s = std::clamp(-c / a, 0.0f, 1.0f);
+    } else {
+      const float b = d1.dot(d2), denom = a * e - b * b;
+      s = denom > 1e-12f ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
+      t = (b * s + f) / e;
+      if (t < 0) {
+        t = 0;
+        s = std::clamp(-c / a, 0.0f, 1.0f);
+      } else if (t > 1) {
+        t = 1;
+        s = std::clamp((b - c) / a, 0.0f, 1.0f);
+      }
+    }
+  }
+  return ((p1 + d1 * s) - (p2 + d2 * t)).length2();
+}
+
+// Squared distance from the segment pq (a point when p == q) to the triangle abc.
+float SegmentTriangleDistance2(const btVector3& p, const btVector3& q, const btVector3& a, const btVector3& b,
+                               const btVector3& c) {
+  float best = std::min(TriangleDistance2(p, a, b, c), TriangleDistance2(q, a, b, c));
+  const btVector3 d = q - p;
+  if (d.length2() <= 1e-12f) return best;
+  // Crossing the triangle's face.
+  const btVector3 e1 = b - a, e2 = c - a, h = d.cross(e2);
+  const float det = e1.dot(h);
+  if (std::fabs(det) > 1e-12f) {
+    const float inv = 1 / det;
+    const btVector3 sv = p - a;
+    const float u = sv.dot(h) * inv;
+    const btVector3 qv = sv.cross(e1);
+    const float v = d.dot(qv) * inv, t = e2.dot(qv) * inv;
+    if (u >= 0 && v >= 0 && u + v <= 1 && t >= 0 && t <= 1) return 0;
+  }
+  best = std::min(best, SegmentDistance2(p, q, a, b));
+  best = std::min(best, SegmentDistance2(p, q, b, c));
+  return std::min(best, SegmentDistance2(p, q, c, a));
+}
+
 }  // namespace
 
-// Whether a sphere touches a standalone mesh collider: walks the mesh's own tree and stops at
-// the first triangle in reach. Bullet's contact test would build a contact for every triangle
-// the sphere covers (tens of thousands on a dense mesh), and a query only asks which collider.
-// Returns false when it cannot tell (no quantized tree); the caller asks Bullet then.
-bool PhysicsWorld::SphereTouchesMesh(const Collider& c, const btVector3& center, float radius, bool& touches) {
+// Whether a sphere swept from p0 to p1 touches a standalone mesh collider: walks the mesh's own
+// tree and stops at the first triangle in reach. Bullet's contact test would build a contact
+// for every triangle the probe covers (tens of thousands on a dense mesh), and a query only
+// asks which colliders. Returns false when it cannot tell (no quantized tree).
+bool PhysicsWorld::SweptSphereTouchesMesh(const Collider& c, const btVector3& p0, const btVector3& p1,
+                                          float radius, bool& touches) {
   const ColliderShape& built = c.state->built;
   auto* scaled = dynamic_cast<btScaledBvhTriangleMeshShape*>(built.shape.get());
   if (!scaled) return false;
   btOptimizedBvh* bvh = scaled->getChildShape()->getOptimizedBvh();
   if (!bvh || !bvh->isQuantized()) return false;
   const btVector3 scale = scaled->getLocalScaling();
-  const btVector3 local = c.state->object.getWorldTransform().inverse() * center;  // scaled space
+  const btTransform toLocal = c.state->object.getWorldTransform().inverse();
+  const btVector3 a = toLocal * p0, b = toLocal * p1;  // the scaled mesh's space
   btVector3 lo, hi;
   for (int i = 0; i < 3; ++i) {
-    const float a = (local[i] - radius) / scale[i], b = (local[i] + radius) / scale[i];
-    lo[i] = std::min(a, b);
-    hi[i] = std::max(a, b);
+    const float x0 = (std::min(a[i], b[i]) - radius) / scale[i], x1 = (std::max(a[i], b[i]) + radius) / scale[i];
+    lo[i] = std::min(x0, x1);
+    hi[i] = std::max(x0, x1);
   }
   unsigned short qlo[3], qhi[3];
   bvh->quantizeWithClamp(qlo, lo, 0);
   bvh->quantizeWithClamp(qhi, hi, 1);
   const auto& nodes = bvh->getQuantizedNodeArray();
   const int count = nodes.size();
-  if (count == 0) {
-    touches = false;
-    return true;
-  }
+  touches = false;
+  if (count == 0) return true;
   const int end = nodes[0].isLeafNode() ? 1 : nodes[0].getEscapeIndex();
   const float r2 = radius * radius;
+  const bool point = (b - a).length2() <= 1e-12f;
   const float* v = built.vertices.data();
   const int* idx = built.indices.data();
   const size_t triangles = built.indices.size() / 3;
   int i = 0;
   while (i < end && i < count) {
     const btQuantizedBvhNode& n = nodes[i];
-    const bool overlap = qlo[0] <= n.m_quantizedAabbMax[0] && qhi[0] >= n.m_quantizedAabbMin[0] &&
+    bool overlap = qlo[0] <= n.m_quantizedAabbMax[0] && qhi[0] >= n.m_quantizedAabbMin[0] &&
                          qlo[1] <= n.m_quantizedAabbMax[1] && qhi[1] >= n.m_quantizedAabbMin[1] &&
                          qlo[2] <= n.m_quantizedAabbMax[2] && qhi[2] >= n.m_quantizedAabbMin[2];
     const bool leaf = n.isLeafNode();
+    // A sphere's box reaches well past the sphere near its corners; cut boxes by true distance
+    // (in the scaled space a node's box stays axis-aligned).
+    if (overlap && point) {
+      const btVector3 bmin = bvh->unQuantize(n.m_quantizedAabbMin) * scale;
+      const btVector3 bmax = bvh->unQuantize(n.m_quantizedAabbMax) * scale;
+      float d2 = 0;
+      for (int k = 0; k < 3; ++k) {
+        const float low = std::min(bmin[k], bmax[k]), high = std::max(bmin[k], bmax[k]);
+        const float e = a[k] < low ? low - a[k] : (a[k] > high ? a[k] - high : 0.0f);
+        d2 += e * e;
+      }
+      overlap = d2 <= r2;
+    }
     if (leaf && overlap) {
       const size_t t = size_t(n.getTriangleIndex());
       if (t < triangles) {
-        btVector3 p[3];
+        btVector3 corner[3];
         for (int k = 0; k < 3; ++k) {
           const float* q = v + size_t(idx[t * 3 + size_t(k)]) * 3;
-          p[k] = btVector3(q[0], q[1], q[2]) * scale;
+          corner[k] = btVector3(q[0], q[1], q[2]) * scale;
         }
-        if (TriangleDistance2(local, p[0], p[1], p[2]) <= r2) {
+        if (SegmentTriangleDistance2(a, b, corner[0], corner[1], corner[2]) <= r2) {
           touches = true;
           return true;
         }
@@ -570,16 +634,12 @@ bool PhysicsWorld::SphereTouchesMesh(const Collider& c, const btVector3& center,
     }
     i += (overlap || leaf) ? 1 : n.getEscapeIndex();
   }
-  touches = false;
   return true;
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float radius, int layerMask,
-                                                   bool triggers) {
-  btSphereShape sphere(radius);
-  btCollisionObject probeObject;
-  probeObject.setCollisionShape(&sphere);
-  probeObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+std::vector<Collider*> PhysicsWorld::OverlapSwept(btCollisionObject& probeObject, const Vector3& p0,
+                                                  const Vector3& p1, float radius, int layerMask,
+                                                  bool triggers) {
   OverlapProbe probe(&probeObject, uint32_t(layerMask), triggers);
   // The candidates in the order Bullet's own contact test would visit them.
   struct Gather : btBroadphaseAabbCallback {
@@ -592,9 +652,9 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
   candidates.clear();
   gather.out = &candidates;
   btVector3 lo, hi;
-  sphere.getAabb(probeObject.getWorldTransform(), lo, hi);
+  probeObject.getCollisionShape()->getAabb(probeObject.getWorldTransform(), lo, hi);
   dynamics->getBroadphase()->aabbTest(lo, hi, gather);
-  const btVector3 c = ToBt(center);
+  const btVector3 a = ToBt(p0), b = ToBt(p1);
   for (btCollisionObject* o : candidates) {
     if (!probe.needsCollision(o->getBroadphaseHandle())) continue;
     if (o->getUserIndex2() & kStandalone) {
@@ -603,7 +663,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
           col->state->built.shape->getShapeType() == SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE) {
         if ((!triggers && col->isTrigger) || !(uint32_t(layerMask) & (1u << col->layer()))) continue;
         bool touches = false;
-        if (SphereTouchesMesh(*col, c, radius, touches)) {
+        if (SweptSphereTouchesMesh(*col, a, b, radius, touches)) {
           if (touches && std::find(probe.found.begin(), probe.found.end(), col) == probe.found.end())
             probe.found.push_back(col);
           continue;

@@ -43,9 +43,11 @@ public:
   void Step(float dt);
 
   std::vector<Collider*> Overlap(btCollisionObject& probe, int layerMask, bool triggers);
-  // The same for a sphere, answered per candidate: a standalone mesh collider is asked only
-  // whether any of its triangles is in reach, not for every triangle in reach.
-  std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int layerMask, bool triggers);
+  // The same for a sphere or capsule probe (a sphere of `radius` swept from p0 to p1), answered
+  // per candidate: a standalone mesh collider is asked only whether any of its triangles is in
+  // reach, not for every triangle in reach.
+  std::vector<Collider*> OverlapSwept(btCollisionObject& probe, const Vector3& p0, const Vector3& p1,
+                                      float radius, int layerMask, bool triggers);
   // Every accepted hit, or only the closest (first element) when `all` is false.
   std::vector<RaycastHit> Ray(const Vector3& from, const Vector3& to, int layerMask, bool triggers,
                               bool all);
@@ -66,7 +68,8 @@ private:
   void WriteBack();
   void DetectTriggers();
   void DropIfEmpty();
-  static bool SphereTouchesMesh(const Collider& c, const btVector3& center, float radius, bool& touches);
+  static bool SweptSphereTouchesMesh(const Collider& c, const btVector3& p0, const btVector3& p1, float radius,
+                                     bool& touches);
 
   Scene* scene;
   std::unique_ptr<btDefaultCollisionConfiguration> config;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <glm/gtx/quaternion.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -178,7 +180,7 @@ TEST_F(PhysicsTest, SphereOverlapsScaledMeshColliderOnItsLayer) {
   EXPECT_TRUE(Contains(Physics::OverlapSphere({0, 4.1f, 0}, 0.3f), collider));
 }
 
-// A sphere query answers for a mesh collider by its own walk of the mesh's tree; it must agree
+// Sphere and capsule queries answer for a mesh collider by their own walk of the mesh's tree; they must agree
 // with Bullet's contact test everywhere: near faces, edges and corners, inside and outside,
 // under a turned, unevenly and negatively scaled transform, and on a bumpy mesh.
 TEST_F(PhysicsTest, SphereQueryOnAMeshAgreesWithBulletsContactTest) {
@@ -216,9 +218,27 @@ TEST_F(PhysicsTest, SphereQueryOnAMeshAgreesWithBulletsContactTest) {
                           << ": Bullet " << bullet;
     }
     (bullet ? touched : missed)++;
+
+    // A capsule from there: the look-ahead's swept step.
+    const Vector3 end = center + Vector3(next() - 0.5f, next() - 0.5f, next() - 0.5f) * 1.2f;
+    const float length = glm::length(end - center);
+    btCapsuleShape capsule(radius, length);
+    btCollisionObject swept;
+    swept.setCollisionShape(&capsule);
+    swept.setWorldTransform(btTransform(ToBt(glm::rotation(Vector3(0, 1, 0), (end - center) / length)),
+                                        ToBt((center + end) * 0.5f)));
+    const bool bulletSwept = !world->Overlap(swept, Physics::AllLayers, true).empty();
+    const bool oursSwept = !Physics::OverlapCapsule(center, end, radius).empty();
+    if (bulletSwept != oursSwept) {
+      const bool nearly = !Physics::OverlapCapsule(center, end, radius * 1.01f).empty() &&
+                          Physics::OverlapCapsule(center, end, radius * 0.99f).empty();
+      EXPECT_TRUE(nearly) << "capsule from " << center.x << "," << center.y << "," << center.z << " to "
+                          << end.x << "," << end.y << "," << end.z << " r " << radius << ": Bullet " << bulletSwept;
+    }
+    (bulletSwept ? touched : missed)++;
   }
-  EXPECT_GT(touched, 100);
-  EXPECT_GT(missed, 100);
+  EXPECT_GT(touched, 200);
+  EXPECT_GT(missed, 200);
 }
 
 TEST_F(PhysicsTest, CapsuleQueryCoversTheWholeSegment) {
