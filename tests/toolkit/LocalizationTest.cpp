@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -212,8 +215,8 @@ TEST_F(LocalizationTest, CompositeFormatCases) {
       {"[{0,4}][{0,-4}][{0 , 3}]", {"ab"}, "[  ab][ab  ][ ab]"},
       {"[{0,3}]", {"é"}, "[  é]"},
       {"{0:D3}|{1:D2}|{2:X}|{3:x4}|{4:X}", {7, -5, 255, 10, int32_t(-1)}, "007|-05|FF|000a|FFFFFFFF"},
-      {"{0:N0}|{1:N}|{2:F1}", {1234567, -1234.5, 2.25}, "1,234,567|-1,234.50|2.2"},
-      {"{0}|{1}|{2:E2}|{3}", {1.5, 1e20, 12345.678, -0.0}, "1.5|1E+20|1.23E+004|-0"},
+      {"{0:N0}|{1:N}|{2:F1}", {1234567, -1234.5, 2.25}, "1,234,567|-1,234.50|2.3"},
+      {"{0}|{1}|{2:E2}|{3}", {1.5, 1e20, 12345.678, -0.0}, "1.5|1E+20|1.23E+004|0"},
       {"{0}|{1:D5}", {true, "text ignores formats"}, "True|text ignores formats"},
       {"{0}", {int64_t(INT64_MIN)}, "-9223372036854775808"},
   };
@@ -235,6 +238,90 @@ TEST_F(LocalizationTest, CompositeFormatCases) {
   }
   std::string out;
   EXPECT_FALSE(CompositeFormat::TryFormat("{0:X}", std::vector<FormatArg>{1.5}, out));
+}
+
+// Numbers as translators write them, in the invariant culture: real numbers from their
+// shortest digits, the standard letters, and custom patterns with sections.
+TEST_F(LocalizationTest, NumberFormatsAsTranslatorsWriteThem) {
+  struct Case {
+    std::string format;
+    FormatArg arg;
+    std::string expected;
+  };
+  const Case cases[] = {
+      // Reals: plain digits up to fifteen, a float in its own precision.
+      {"{0}", 100000.0, "100000"},
+      {"{0}", 0.1f, "0.1"},
+      {"{0}", 16777216.0f, "16777216"},
+      {"{0}", 999999999999999.0, "999999999999999"},
+      {"{0}", 1e15, "1E+15"},
+      {"{0}", 0.0001, "0.0001"},
+      {"{0}", 0.00001, "1E-05"},
+      {"{0:R}", 0.1f, "0.1"},
+      {"{0:G3}", 12345.0, "1.23E+04"},
+      {"{0:G3}", 12345, "1.23E+04"},
+      // Standard letters; rounding is half away from zero on the digits shown.
+      {"{0:N2}", 1234.567, "1,234.57"},
+      {"{0:N2}", -0.001, "0.00"},
+      {"{0:F2}", 2.675, "2.68"},
+      {"{0:F0}", -0.5f, "-1"},
+      {"{0:N0}", 999.5, "1,000"},
+      {"{0:P0}", 0.25, "25 %"},
+      {"{0:P1}", -0.1234, "-12.3 %"},
+      {"{0:P0}", 1, "100 %"},
+      {"{0:C}", 1234.5, "\u00A41,234.50"},
+      {"{0:C0}", 1234.5, "\u00A41,235"},
+      {"{0:C}", -5, "(\u00A45.00)"},
+      {"{0:e}", 0, "0.000000e+000"},
+      // Custom patterns.
+      {"{0:00}", 7, "07"},
+      {"{0:00}", 123, "123"},
+      {"{0:00}", -7, "-07"},
+      {"{0:#,##0}", 1234567, "1,234,567"},
+      {"{0:#,##0}", 0, "0"},
+      {"{0:#,##0}", -1234.5, "-1,235"},
+      {"{0:#,##0}", int64_t(INT64_MIN), "-9,223,372,036,854,775,808"},
+      {"{0:0.00}", 3.14159, "3.14"},
+      {"{0:0.00}", 99.999, "100.00"},
+      {"{0:#.##}", 0.5, ".5"},
+      {"{0:#.##}", 2.0, "2"},
+      {"{0:0.0#}", 2.345, "2.35"},
+      {"{0:0.0#}", 2.0f, "2.0"},
+      {"{0:0%}", 0.256, "26%"},
+      {"{0:0.0\u2030}", 0.0123, "12.3\u2030"},
+      {"{0:#,##0,K}", 1234567, "1,235K"},
+      {"{0:0,,M}", 25000000, "25M"},
+      {"{0:0.00E+00}", 12345.678, "1.23E+04"},
+      {"{0:0.0e0}", 0.000123, "1.2e-4"},
+      {"{0:00.0E+0}", -9.99, "-99.9E-1"},
+      {"{0:0;(0);zero}", -5, "(5)"},
+      {"{0:0;(0);zero}", 0, "zero"},
+      {"{0:0;(0);zero}", -0.4, "zero"},
+      {"{0:0;(0)}", -0.4, "0"},
+      {"{0:'#'0 \\#}", 5, "#5 #"},
+      {"{0:(###) ###-####}", int64_t(5551234567), "(555) 123-4567"},
+      {"{0:0.0}", std::nan(""), "NaN"},
+      {"{0:#,##0}", -std::numeric_limits<double>::infinity(), "-Infinity"},
+      {"{0,8:0.0}|{0,-6:P0}|", 0.5, "     0.5|50 %  |"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    ASSERT_TRUE(CompositeFormat::TryFormat(c.format, std::span(&c.arg, 1), out)) << c.format;
+    EXPECT_EQ(out, c.expected) << c.format;
+  }
+  // Letters that do not apply to the value do not fit; the text is shown as it is.
+  for (const Case& c : {Case{"{0:D2}", 1.5, ""}, Case{"{0:X}", 2.5f, ""}, Case{"{0:R}", 5, ""},
+                        Case{"{0:Q}", 5, ""}, Case{"{0:N100}", 5, ""}}) {
+    std::string out;
+    EXPECT_FALSE(CompositeFormat::TryFormat(c.format, std::span(&c.arg, 1), out)) << c.format;
+  }
+
+  // Through the manager, as a translated text reaches the player.
+  auto* manager = MakeManager(Bundled());
+  auto locale = std::make_shared<LocaleDef>();
+  locale->keys.Add("score", "{0:#,##0} points, {1:P0} done, {2} m");
+  manager->TestLocale(locale);
+  EXPECT_EQ(manager->LocalizeFormat("score", {1234567, 0.5, 0.1f}), "1,234,567 points, 50 % done, 0.1 m");
 }
 
 TEST_F(LocalizationTest, LocalizedTextShowsTheMarkerWithoutALanguage) {

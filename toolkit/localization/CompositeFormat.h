@@ -1,15 +1,30 @@
 #pragma once
-// Composite formatting of localised texts: "{0} gems", "{0,-6}|", "{1:D2}:{2:D2}", "{{literal}}".
-// A placeholder is {index[,alignment][:format]}; "{{" and "}}" stand for single braces.
-// Formats understood, as designers know them from the host:
-//   integers  D[n] (at least n digits), X/x[n] (hex), N[n] (grouped, n decimals, default 2),
-//             F[n] (n decimals, default 2), G (plain)
-//   reals     G/R (shortest exact form), F[n], N[n], E/e[n] (default 6)
-//   texts and booleans ignore the format.
+// Composite formatting of localised texts: "{0} gems", "{0,-6}|", "{1:D2}:{2:D2}", "{{literal}}",
+// "{0:#,##0}", "{0:P0}". A placeholder is {index[,alignment][:format]}; "{{" and "}}" stand for
+// single braces.
+//
+// Number formats are the standard and custom numeric formats translators know from .NET, always
+// in the invariant culture: '.' before the decimals, ',' between thousands, "¤" as the currency
+// sign, "NaN", "Infinity" and "-Infinity".
+//   standard  a letter and up to two digits of precision:
+//             C[n] currency "¤1,234.50" (n decimals, default 2; negative "(¤1,234.50)")
+//             D[n] integers only, at least n digits         E/e[n] "1.234560E+003" (default 6)
+//             F[n] fixed, default 2                          N[n] grouped, default 2
+//             P[n] percent "25.00 %" (the value times 100)   X/x[n] integers only, hex
+//             G[n] general: plain, or "1.5E+20" for huge and tiny values (n significant digits)
+//             R    reals only, shortest round trip (as G)
+//   custom    anything else: 0 and # digit placeholders, '.', ',' (grouping, or /1000 each just
+//             before the point), % and ‰ (scale and show), E+0 / E-0 / E0 exponents, \x, 'text'
+//             and "text" literals, and up to three sections "positive;negative;zero".
+// Reals are written from their shortest round-trip digits in their own precision (a float 0.1
+// is "0.1"), rounded half away from zero where a format cuts them; a value that rounds to zero
+// shows no minus sign.
+//
 // Anything else, a malformed placeholder, or an index beyond the arguments makes the text not
 // fit: TryFormat returns false and leaves `out` unspecified. Nothing is read outside the text
-// or the arguments, and sizes are bounded (alignment up to 1000, precision up to 99), so any
-// text from data is safe to format.
+// or the arguments, and sizes are bounded (alignment up to 1000, precision up to 99; a custom
+// format writes at most a few characters per character of its own beyond the number's digits),
+// so any text from data is safe to format.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -40,7 +55,7 @@ public:
     }
   }
   template <class F, std::enable_if_t<std::is_floating_point_v<F>, int> = 0>
-  FormatArg(F value) : kind(Kind::Real), real(static_cast<double>(value)) {}
+  FormatArg(F value) : kind(Kind::Real), real(static_cast<double>(value)), single(std::is_same_v<F, float>) {}
 
   // The argument written with `format` (the part after ':'); false when the format does not
   // apply to this kind of value.
@@ -52,6 +67,7 @@ private:
   int64_t signedValue = 0;
   uint64_t unsignedValue = 0;
   double real = 0;
+  bool single = false;  // a float: its digits are the shortest that give back the float
   bool boolean = false;
   int bits = 64;  // width of the caller's integer type, for hex of negative numbers
 };
