@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 BUILD_DIR := build
 
-.PHONY: deps configure build play test asan-test bench fuzz clean
+.PHONY: deps configure build play test asan-test bench fuzz clean web web-packages web-serve web-test
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -63,5 +63,25 @@ FUZZ_SECONDS ?= 30
 fuzz: deps
 	@fuzz/run.sh $(FUZZ_SECONDS)
 
+# The browser build: build-web/ holds the page, the code, the content package and, under deps/,
+# the libraries built from Debian's source packages (each rebuilt only when it changes).
+WEB_DIR := build-web
+WEB_PACKAGES := emscripten dpkg-dev gzip
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+web-packages:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WEB_PACKAGES)"
+
+web: deps web-packages
+	@$(WEB_ENV) JOBS=$(JOBS) web/deps.sh $(WEB_DIR)/deps
+	@$(WEB_ENV) emcmake cmake -S web -B $(WEB_DIR)/cmake -G Ninja -DVERMELO_WEB_DEPS=$(abspath $(WEB_DIR))/deps/prefix \
+	  -DVERMELO_WEB_OUT=$(abspath $(WEB_DIR)) >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_DIR)/cmake -j $(JOBS)
+	@web/size.sh $(WEB_DIR)
+
+# The browser build on this machine's address 127.0.0.1 (WEB_PORT, 8080 by default).
+WEB_PORT ?= 8080
+web-serve: web
+	@node web/serve.mjs $(WEB_DIR) $(WEB_PORT)
+
 clean:
-	rm -rf $(BUILD_DIR) build-asan
+	rm -rf $(BUILD_DIR) build-asan $(WEB_DIR)

@@ -1,7 +1,5 @@
 #include "engine/input/Input.h"
 
-#include <SDL2/SDL.h>
-
 #include <algorithm>
 #include <deque>
 #include <map>
@@ -38,7 +36,7 @@ struct InputState {
   int primaryId = -1;
   Vector2 lastPosition{0, 0};
   bool mouseAsTouch = true;
-  std::map<SDL_FingerID, int> fingers;  // SDL finger -> our pointer id (1, 2, ...)
+  std::map<int64_t, int> fingers;  // the platform's finger -> our pointer id (1, 2, ...)
 };
 
 InputState& S() {
@@ -100,31 +98,6 @@ bool Apply(const QueuedEvent& e) {
 }
 
 void Push(QueuedEvent e) { S().queue.push_back(e); }
-
-KeyCode FromSdlKey(SDL_Keycode k) {
-  if ((k >= SDLK_a && k <= SDLK_z) || (k >= SDLK_0 && k <= SDLK_9)) return KeyCode(int(k));
-  switch (k) {
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK: return KeyCode::Escape;  // a phone's back key
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return KeyCode::Return;
-    case SDLK_BACKSPACE: return KeyCode::Backspace;
-    case SDLK_TAB: return KeyCode::Tab;
-    case SDLK_SPACE: return KeyCode::Space;
-    case SDLK_DELETE: return KeyCode::Delete;
-    case SDLK_UP: return KeyCode::UpArrow;
-    case SDLK_DOWN: return KeyCode::DownArrow;
-    case SDLK_RIGHT: return KeyCode::RightArrow;
-    case SDLK_LEFT: return KeyCode::LeftArrow;
-    case SDLK_LSHIFT: return KeyCode::LeftShift;
-    case SDLK_RSHIFT: return KeyCode::RightShift;
-    case SDLK_LCTRL: return KeyCode::LeftControl;
-    case SDLK_RCTRL: return KeyCode::RightControl;
-    default: break;
-  }
-  if (k >= SDLK_F1 && k <= SDLK_F12) return KeyCode(int(KeyCode::F1) + int(k - SDLK_F1));
-  return KeyCode::None;
-}
 
 }  // namespace
 
@@ -216,55 +189,29 @@ void Input::InjectKeyDown(KeyCode key) { Push({QueuedEvent::KeyDown, 0, {0, 0}, 
 void Input::InjectKeyUp(KeyCode key) { Push({QueuedEvent::KeyUp, 0, {0, 0}, key}); }
 size_t Input::PendingEventCount() { return S().queue.size(); }
 
-void Input::FeedSdlEvent(const SDL_Event& e, int w, int h) {
+void Input::FeedFingerDown(int64_t finger, Vector2 position) {
   InputState& s = S();
-  // SDL counts pixel rows from the top; ours count from the bottom.
-  auto mouse = [h](int x, int y) { return Vector2(float(x), float(h - 1 - y)); };
-  auto finger = [w, h](float x, float y) { return Vector2(x * float(w), (1.0f - y) * float(h)); };
-  switch (e.type) {
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-      // Touch screens also report their touches as a mouse; the finger events carry them.
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
-      if (e.type == SDL_MOUSEBUTTONDOWN) InjectPointerDown(mouse(e.button.x, e.button.y), kMouseId);
-      else InjectPointerUp(mouse(e.button.x, e.button.y), kMouseId);
-      return;
-    case SDL_MOUSEMOTION:
-      if (e.motion.which == SDL_TOUCH_MOUSEID) return;
-      InjectPointerMove(mouse(e.motion.x, e.motion.y), kMouseId);
-      return;
-    case SDL_FINGERDOWN: {
-      auto used = [&s](int id) {
-        for (auto& [f, u] : s.fingers)
-          if (u == id) return true;
-        return false;
-      };
-      int id = 1;
-      while (used(id)) ++id;
-      s.fingers[e.tfinger.fingerId] = id;
-      InjectPointerDown(finger(e.tfinger.x, e.tfinger.y), id);
-      return;
-    }
-    case SDL_FINGERMOTION:
-      if (auto it = s.fingers.find(e.tfinger.fingerId); it != s.fingers.end())
-        InjectPointerMove(finger(e.tfinger.x, e.tfinger.y), it->second);
-      return;
-    case SDL_FINGERUP:
-      if (auto it = s.fingers.find(e.tfinger.fingerId); it != s.fingers.end()) {
-        InjectPointerUp(finger(e.tfinger.x, e.tfinger.y), it->second);
-        s.fingers.erase(it);
-      }
-      return;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      if (e.key.repeat) return;
-      KeyCode k = FromSdlKey(e.key.keysym.sym);
-      if (k == KeyCode::None) return;
-      if (e.type == SDL_KEYDOWN) InjectKeyDown(k);
-      else InjectKeyUp(k);
-      return;
-    }
-    default: return;
+  auto used = [&s](int id) {
+    for (auto& [f, u] : s.fingers)
+      if (u == id) return true;
+    return false;
+  };
+  int id = 1;
+  while (used(id)) ++id;
+  s.fingers[finger] = id;
+  InjectPointerDown(position, id);
+}
+
+void Input::FeedFingerMove(int64_t finger, Vector2 position) {
+  InputState& s = S();
+  if (auto it = s.fingers.find(finger); it != s.fingers.end()) InjectPointerMove(position, it->second);
+}
+
+void Input::FeedFingerUp(int64_t finger, Vector2 position) {
+  InputState& s = S();
+  if (auto it = s.fingers.find(finger); it != s.fingers.end()) {
+    InjectPointerUp(position, it->second);
+    s.fingers.erase(it);
   }
 }
 

@@ -86,6 +86,12 @@ public:
   static void InjectKeyUp(KeyCode key);
   static size_t PendingEventCount();
 
+  // Fingers from the platform, by the platform's own finger id: the first finger down gets
+  // pointer 1, the next free one the next, and so on until it lifts.
+  static void FeedFingerDown(int64_t finger, Vector2 position);
+  static void FeedFingerMove(int64_t finger, Vector2 position);
+  static void FeedFingerUp(int64_t finger, Vector2 position);
+
   // Window events from the app loop. SDL counts y from the top; `windowHeight` (and
   // `windowWidth`, for touch coordinates which SDL gives in 0..1) turn them into pixels from
   // the bottom-left. Events that are not input are ignored.

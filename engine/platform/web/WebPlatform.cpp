@@ -1,0 +1,103 @@
+#include "engine/platform/web/WebPlatform.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "engine/base/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/services/share/ShareSheet.h"
+
+extern "C" {
+// web/library_vermelo.js
+int vermelo_web_open_url(const char* url);
+int vermelo_web_share(const char* path);
+void vermelo_web_vibrate(int milliseconds);
+char* vermelo_web_query();
+}
+
+namespace Engine {
+
+namespace {
+
+int Hex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string Decode(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '+') {
+      out += ' ';
+    } else if (s[i] == '%' && i + 2 < s.size() && Hex(s[i + 1]) >= 0 && Hex(s[i + 2]) >= 0) {
+      out += char(Hex(s[i + 1]) * 16 + Hex(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// The flags that take no value: "?ar=1" means "--ar", "?ar=0" leaves it out.
+const std::set<std::string>& Switches() {
+  static const std::set<std::string> s = {"headless", "help", "pause-at-exit", "ar"};
+  return s;
+}
+
+}  // namespace
+
+std::vector<std::string> WebPlatform::QueryArguments(const std::string& query) {
+  std::vector<std::string> args;
+  size_t start = !query.empty() && query[0] == '?' ? 1 : 0;
+  while (start < query.size()) {
+    size_t end = query.find('&', start);
+    if (end == std::string::npos) end = query.size();
+    const std::string part = query.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    const size_t eq = part.find('=');
+    const std::string name = Decode(part.substr(0, eq));
+    if (name.empty()) continue;
+    if (eq == std::string::npos) {
+      args.push_back("--" + name);
+      continue;
+    }
+    const std::string value = Decode(part.substr(eq + 1));
+    if (Switches().count(name)) {
+      if (value != "0" && value != "false") args.push_back("--" + name);
+      continue;
+    }
+    args.push_back("--" + name);
+    args.push_back(value);
+  }
+  return args;
+}
+
+std::string WebPlatform::PageQuery() {
+  char* q = vermelo_web_query();
+  std::string s = q ? q : "";
+  std::free(q);
+  return s;
+}
+
+void WebPlatform::Install() {
+  // Links open in a new tab; the same safety rule as the desktop's applies before this.
+  Application::SetUrlHandler([](const std::string& url) {
+    if (!vermelo_web_open_url(url.c_str())) Log::Warning("The browser refused to open " + url);
+  });
+  // The picture goes to the Web Share API where the browser has it, else it is downloaded.
+  ShareSheet::SetHandler([](const std::string& path) {
+    if (!vermelo_web_share(path.c_str())) Log::Warning("The browser cannot share " + path);
+  });
+}
+
+void WebPlatform::Vibrate(int64_t milliseconds) {
+  if (milliseconds > 0) vermelo_web_vibrate(int(milliseconds > 10000 ? 10000 : milliseconds));
+}
+
+}  // namespace Engine

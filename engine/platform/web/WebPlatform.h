@@ -1,0 +1,28 @@
+#pragma once
+// What the browser gives the game beyond the app loop: the page's query string as flags, the
+// data directory kept in IndexedDB, links in a new tab, sharing through the Web Share API (or a
+// download), vibration. Only the browser build has these.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+class WebPlatform {
+public:
+  // Where the page mounted the IndexedDB-backed directory before the game started.
+  static constexpr const char* DataDirectory = "/data";
+
+  // Routes open-URL and share to the page. Called once at start.
+  static void Install();
+
+  // The page address's query as command-line arguments: "?autoplay=1&seed=3&ar=1" gives
+  // {"--autoplay", "1", "--seed", "3", "--ar"}; a flag without a value, or with "1" for a flag
+  // that takes none, stands alone. Percent-escapes and '+' are decoded.
+  static std::vector<std::string> QueryArguments(const std::string& query);
+  static std::string PageQuery();
+
+  static void Vibrate(int64_t milliseconds);
+};
+
+}  // namespace Engine
