@@ -318,6 +318,8 @@ void CoreController::SetBGColor(const Color& color) {
   for (Paintable* p : GetComponentsInChildren<Paintable>(false))
     if (p->gameObject()->activeInHierarchy()) p->SetBGColor(color);
   if (cam) cam->backgroundColor = color;
+  // With a backdrop camera the game camera draws over its picture: it carries the colour.
+  if (bgCam) bgCam->backgroundColor = color;
   bgColor = color;
 }
 

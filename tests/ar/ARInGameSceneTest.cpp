@@ -82,7 +82,9 @@ TEST(ARInGameScene, TheShellStopsTheSessionWhenTheLevelIsLeft) {
     frames(3);
     EXPECT_EQ(SceneOperation::LoadedCount("AR", scene), 0);
     EXPECT_LT(glm::length(core->cam->transform()->position() - camPos), 1e-4f);
-    EXPECT_EQ(core->cam->clearFlags, CameraClearFlags::SolidColor);
+    // Back to drawing over the backdrop camera's picture, which is on again.
+    EXPECT_EQ(core->cam->clearFlags, CameraClearFlags::Depth);
+    EXPECT_TRUE(core->bgCam && core->bgCam->enabled());
   }
   ARRuntime::Reset();
   std::filesystem::remove_all(dir);
