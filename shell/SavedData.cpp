@@ -5,7 +5,6 @@
 #include "engine/base/Log.h"
 
 using Kesto::Toolkit::Json;
-using Kesto::Toolkit::ReadMember;
 using Kesto::Toolkit::WriteMember;
 
 void SavedData::FillIndexIfEmpty() {
@@ -48,15 +47,20 @@ void ToJson(Json& j, const SavedData& data) {
   WriteMember(j, "hasAskedNotificationPermission", data.hasAskedNotificationPermission);
 }
 
+// One damaged member must not cost the player the rest: each member is read on its own and
+// keeps its default when it cannot be read; a level or a purchase that cannot be read is left
+// out of its list. (The loader logs each and keeps the file as it was.)
 void FromJson(const Json& j, SavedData& data) {
-  ReadMember(j, "inventory", data.inventory);
-  ReadMember(j, "levels", data.levels);
-  ReadMember(j, "installDate", data.installDate);
-  ReadMember(j, "purchasedLevelNames", data.purchasedLevelNames);
-  ReadMember(j, "purchasedLevelGroupNames", data.purchasedLevelGroupNames);
-  ReadMember(j, "vibrationEnabled", data.vibrationEnabled);
-  ReadMember(j, "audioEnabled", data.audioEnabled);
-  ReadMember(j, "rateAskedLevel", data.rateAskedLevel);
-  ReadMember(j, "hasAskedNotificationPermission", data.hasAskedNotificationPermission);
+  using Kesto::Toolkit::ReadListMemberOrDefault;
+  using Kesto::Toolkit::ReadMemberOrDefault;
+  ReadMemberOrDefault(j, "inventory", data.inventory);
+  ReadListMemberOrDefault(j, "levels", data.levels);
+  ReadMemberOrDefault(j, "installDate", data.installDate);
+  ReadListMemberOrDefault(j, "purchasedLevelNames", data.purchasedLevelNames);
+  ReadListMemberOrDefault(j, "purchasedLevelGroupNames", data.purchasedLevelGroupNames);
+  ReadMemberOrDefault(j, "vibrationEnabled", data.vibrationEnabled);
+  ReadMemberOrDefault(j, "audioEnabled", data.audioEnabled);
+  ReadMemberOrDefault(j, "rateAskedLevel", data.rateAskedLevel);
+  ReadMemberOrDefault(j, "hasAskedNotificationPermission", data.hasAskedNotificationPermission);
   data.levels_dict.clear();  // rebuilt from the list on the next lookup
 }

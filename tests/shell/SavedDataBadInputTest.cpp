@@ -1,12 +1,15 @@
-// Damaged or hostile save files: each is refused with one error line naming the file and the
-// member, the bytes are kept aside, and the player goes on with a fresh record. Files the
-// game could have written itself load as they are.
+// Damaged or hostile save files: text that does not parse is refused with one error line
+// naming the file and the member, and the player goes on with a fresh record; a member that
+// cannot be read costs only itself. Either way the bytes are kept aside. Files the game could
+// have written itself load as they are.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -55,45 +58,20 @@ protected:
 };
 }  // namespace
 
-TEST_F(SavedDataBadInputTest, DamagedFilesAreRefusedNamingTheMemberAndKeptAside) {
+// Text that cannot be parsed at all costs the whole record.
+TEST_F(SavedDataBadInputTest, UnparsableFilesAreRefusedNamingTheMemberAndKeptAside) {
   struct Case {
     std::string text;
     std::string member;  // what the error line must name, after the file
   };
   const std::string fresh = Kesto::Toolkit::WriteValue(SavedData()).dump();
   const std::vector<Case> cases = {
-      // wrong types
-      {R"({"vibrationEnabled":"yes"})", "vibrationEnabled: expected boolean, found string"},
-      {R"({"audioEnabled":null})", "audioEnabled: expected boolean, found null"},
-      {R"({"levels":{"levelId":"A"}})", "levels: expected array, found object"},
-      {R"({"levels":[{"levelId":"A"},{"levelId":7}]})", "levels[1].levelId: expected string, found number"},
-      {R"({"levels":[{"levelId":"A","completed":"true"}]})", "levels[0].completed: expected boolean"},
-      {R"({"purchasedLevelNames":["A",["B"]]})", "purchasedLevelNames[1]: expected string, found array"},
-      {R"({"inventory":[]})", "inventory: expected object, found array"},
-      {R"({"inventory":{"keys":[{"type":"CURRENCY","id":""}],"values":[1]}})",
-       "inventory.keys[0].type: expected integer, found string"},
-      {R"({"inventory":{"keys":[{"type":0,"id":null}],"values":[1]}})", "inventory.keys[0].id: expected string"},
-      // numbers out of range, or not whole
-      {R"({"rateAskedLevel":2147483648})", "rateAskedLevel: integer 2147483648 out of range"},
-      {R"({"rateAskedLevel":-2147483649})", "rateAskedLevel: integer -2147483649 out of range"},
-      {R"({"installDate":6.38e17})", "installDate: expected integer, found number"},
-      {R"({"installDate":9223372036854775808})", "installDate: integer 9223372036854775808 out of range"},
-      {R"({"inventory":{"keys":[{"type":4294967296,"id":""}],"values":[1]}})", "inventory.keys[0].type: integer"},
-      // gem counts beyond 64 bits, or not whole
-      {kGems + "9223372036854775808]}}", "inventory.values[0]: integer 9223372036854775808 out of range"},
-      {kGems + "-9223372036854775809]}}", "inventory.values[0]: expected integer, found number"},
-      {kGems + "1e400]}}", "inventory.values[0]"},
-      {kGems + "2.5]}}", "inventory.values[0]: expected integer, found number"},
-      // keys and values of unequal length, repeated keys
-      {R"({"inventory":{"keys":[{"type":0,"id":""},{"type":0,"id":"a"}],"values":[5]}})",
-       "inventory: there are 2 keys and 1 values after deserialization"},
-      {R"({"inventory":{"values":[5]}})", "inventory: there are 0 keys and 1 values"},
-      {R"({"inventory":{"keys":[{"type":0,"id":""},{"type":0,"id":"x"},{"id":"","type":0}],"values":[1,2,3]}})",
-       "inventory: keys[2] repeats an earlier key: An item with the same key has already been added."},
       // text that is not UTF-8: a stray byte, an overlong form, a lone surrogate
       {"{\"levels\":[{\"levelId\":\"Duck\xFF\"}]}", "levels[0].levelId: parse error at line 1, column"},
       {"{\"purchasedLevelNames\":[\"A\",\"\xC0\xAF\"]}", "purchasedLevelNames[1]: parse error"},
       {R"({"levels":[{"levelId":"\ud800"}]})", "levels[0].levelId: parse error"},
+      // a number beyond any range
+      {kGems + "1e400]}}", "inventory.values[0]"},
       // cut short, or not a record at all
       {R"({"levels":[{"levelId":"A","completed":true}],"installDate":)", "installDate: parse error"},
       {"", "parse error at line 1, column 1"},
@@ -119,6 +97,107 @@ TEST_F(SavedDataBadInputTest, DamagedFilesAreRefusedNamingTheMemberAndKeptAside)
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(Read(), fresh) << "the player goes on with a fresh record";
     EXPECT_EQ(Read("player.json.unreadable-20261223-040506"), k.text) << "the damaged file is kept";
+  }
+}
+
+// A member that parses but cannot be read costs only itself: it keeps its default (an element
+// of a list is left out), with one error line naming it; the rest of the player's progress is
+// kept, the file as it was is kept aside and the file then holds the repaired record.
+TEST_F(SavedDataBadInputTest, ADamagedMemberCostsOnlyItself) {
+  using Json = Kesto::Toolkit::Json;
+  auto progress = [] {
+    auto d = std::make_shared<SavedData>();
+    d->inventory.SetCount(SavedDataTUType::CURRENCY, 120);
+    d->AddSavedLevelData(std::make_shared<SavedLevelData>("A"))->completed = true;
+    d->AddSavedLevelData(std::make_shared<SavedLevelData>("B"))->completed = true;
+    d->installDate = 638000000000000000;
+    d->purchasedLevelNames = {"Cake", "Vase"};
+    d->purchasedLevelGroupNames = {"Shop"};
+    d->vibrationEnabled = false;
+    d->audioEnabled = false;
+    d->rateAskedLevel = 4;
+    d->hasAskedNotificationPermission = true;
+    return d;
+  };
+  struct Case {
+    const char* member;
+    std::string damaged;  // the member's new value, as JSON text
+    std::string logged;   // after "Could not read "
+    std::function<void(SavedData&)> expected;  // what is lost from the progress
+  };
+  const std::vector<Case> cases = {
+      {"audioEnabled", "1", "audioEnabled in the record " + Path() + ": expected boolean, found number; audioEnabled keeps its default",
+       [](SavedData& d) { d.audioEnabled = true; }},
+      {"vibrationEnabled", R"("yes")", "vibrationEnabled in the record " + Path() + ": expected boolean, found string",
+       [](SavedData& d) { d.vibrationEnabled = true; }},
+      {"hasAskedNotificationPermission", "null", "hasAskedNotificationPermission in the record",
+       [](SavedData& d) { d.hasAskedNotificationPermission = false; }},
+      {"rateAskedLevel", "2147483648", "rateAskedLevel in the record " + Path() + ": integer 2147483648 out of range",
+       [](SavedData& d) { d.rateAskedLevel = -1; }},
+      {"rateAskedLevel", "-2147483649", "rateAskedLevel in the record " + Path() + ": integer -2147483649 out of range",
+       [](SavedData& d) { d.rateAskedLevel = -1; }},
+      {"installDate", "6.38e17", "installDate in the record " + Path() + ": expected integer, found number",
+       [](SavedData& d) { d.installDate = 0; }},
+      {"installDate", "9223372036854775808", "installDate in the record " + Path() + ": integer 9223372036854775808 out of range",
+       [](SavedData& d) { d.installDate = 0; }},
+      {"levels", R"({"levelId":"A"})", "levels in the record " + Path() + ": expected array, found object; levels keeps its default",
+       [](SavedData& d) { d.levels.clear(); }},
+      {"levels", R"([{"levelId":"A","completed":true},{"levelId":7}])",
+       "levels[1].levelId in the record " + Path() + ": expected string, found number; levels[1] is left out",
+       [](SavedData& d) { d.levels.resize(1); }},
+      {"levels", R"([{"levelId":"A","completed":"true"},{"levelId":"B","completed":true}])",
+       "levels[0].completed in the record " + Path() + ": expected boolean, found string; levels[0] is left out",
+       [](SavedData& d) { d.levels.erase(d.levels.begin()); }},
+      {"purchasedLevelNames", R"(["Cake",["B"],"Vase"])",
+       "purchasedLevelNames[1] in the record " + Path() + ": expected string, found array; purchasedLevelNames[1] is left out",
+       [](SavedData&) {}},  // Cake and Vase stay
+      {"purchasedLevelGroupNames", R"("Shop")", "purchasedLevelGroupNames in the record " + Path() + ": expected array, found string",
+       [](SavedData& d) { d.purchasedLevelGroupNames.clear(); }},
+      {"inventory", "[]", "inventory in the record " + Path() + ": expected object, found array; inventory keeps its default",
+       [](SavedData& d) { d.inventory = {}; }},
+      {"inventory", R"({"keys":[{"type":"CURRENCY","id":""}],"values":[120]})",
+       "inventory.keys[0].type in the record " + Path() + ": expected integer, found string; inventory keeps its default",
+       [](SavedData& d) { d.inventory = {}; }},
+      {"inventory", R"({"keys":[{"type":0,"id":""},{"type":0,"id":"a"}],"values":[120]})",
+       "inventory in the record " + Path() + ": there are 2 keys and 1 values after deserialization",
+       [](SavedData& d) { d.inventory = {}; }},
+      {"inventory", R"({"keys":[{"type":0,"id":""},{"id":"","type":0}],"values":[120,5]})",
+       "inventory in the record " + Path() + ": keys[1] repeats an earlier key: An item with the same key has already been added.",
+       [](SavedData& d) { d.inventory = {}; }},
+      {"inventory", kGems.substr(13) + "9223372036854775808]}",
+       "inventory.values[0] in the record " + Path() + ": integer 9223372036854775808 out of range",
+       [](SavedData& d) { d.inventory = {}; }},
+      {"inventory", kGems.substr(13) + "2.5]}", "inventory.values[0] in the record " + Path() + ": expected integer, found number",
+       [](SavedData& d) { d.inventory = {}; }},
+  };
+  for (const Case& k : cases) {
+    Json j = Json::parse(Kesto::Toolkit::WriteValue(*progress()).dump());
+    j[k.member] = Json::parse(k.damaged);
+    const std::string text = j.dump();
+    SCOPED_TRACE(text);
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    Write(text);
+    Engine::LogCapture cap;
+    auto c = Load();
+    std::vector<std::string> errors;
+    for (const auto& e : cap.Entries())
+      if (e.level == Engine::LogLevel::Error) errors.push_back(e.message);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Could not read " + k.logged, 0), 0u) << errors[0];
+
+    auto expected = progress();
+    k.expected(*expected);
+    const std::string kept = Kesto::Toolkit::WriteValue(*expected).dump();
+    EXPECT_EQ(Kesto::Toolkit::WriteValue(c->SavedData()).dump(), kept) << "everything else is kept";
+    EXPECT_EQ(Read(), kept) << "the file holds the repaired record";
+    EXPECT_EQ(Read("player.json.unreadable-20261223-040506"), text) << "the file as it was is kept aside";
+
+    // Read again: nothing is wrong any more, nothing logged, nothing more kept aside.
+    Engine::LogCapture again;
+    auto c2 = Load();
+    EXPECT_FALSE(again.Contains("Could not read"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
   }
 }
 

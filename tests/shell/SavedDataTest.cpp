@@ -155,21 +155,25 @@ TEST_F(SavedDataTest, ReadingIgnoresLayoutAndUnknownMembersAndDefaultsAbsentOnes
   EXPECT_EQ(Read().find("futureFeature") != std::string::npos, true) << "reading writes nothing";
 }
 
-TEST_F(SavedDataTest, UnreadableRecordIsKeptAsideAndReplacedByAFreshOne) {
+// Text that does not parse costs the record; a member that cannot be read costs only itself
+// (the inventory of the first case goes, its install date stays). Either way the old bytes
+// are kept aside and the file holds what the game goes on with.
+TEST_F(SavedDataTest, UnreadableRecordOrMemberIsKeptAsideAndTheFileHoldsWhatWasKept) {
   struct Case {
     const char* text;
     const char* logged;
+    int64_t installDate;
   };
   const Case cases[] = {
       {R"({"inventory":{"keys":[{"type":0,"id":""},{"type":0,"id":"a"},{"type":0,"id":"b"}],)"
        R"("values":[5,6]},"installDate":1})",
        "there are 3 keys and 2 values after deserialization. Make sure that both key and value "
-       "types are serializable."},
+       "types are serializable.", 1},
       {R"({"inventory":{"keys":[{"type":0,"id":""},{"type":0,"id":""}],"values":[5,6]}})",
-       "An item with the same key has already been added."},
-      {R"({"levels":[{"levelId":"A","completed":true}],"installDate":)", "Could not read the record"},
-      {R"({"installDate":"soon"})", "installDate"},
-      {R"({"levels":[null]})", "levels"},
+       "An item with the same key has already been added.", 0},
+      {R"({"levels":[{"levelId":"A","completed":true}],"installDate":)", "Could not read the record", 0},
+      {R"({"installDate":"soon"})", "installDate", 0},
+      {R"({"levels":[null]})", "levels", 0},
   };
   int n = 0;
   for (const Case& k : cases) {
@@ -180,10 +184,10 @@ TEST_F(SavedDataTest, UnreadableRecordIsKeptAsideAndReplacedByAFreshOne) {
     auto c = NewController();
     SavedData& d = c->SavedData();
     EXPECT_EQ(d.inventory.Count(), 0u) << k.text;
-    EXPECT_EQ(d.installDate, 0) << k.text;
+    EXPECT_EQ(d.installDate, k.installDate) << k.text;
     EXPECT_TRUE(d.levels.empty()) << k.text;
     EXPECT_TRUE(cap.Contains(k.logged, Engine::LogLevel::Error)) << k.text;
-    EXPECT_EQ(Read(), kDefaultFile) << "the player starts fresh, on disk too";
+    EXPECT_EQ(Read(), Kesto::Toolkit::WriteValue(d).dump()) << "on disk too";
     EXPECT_EQ(Read(fs::path(aside).filename()), k.text) << "the old bytes are kept";
     EXPECT_TRUE(cap.Contains("was kept as " + aside, Engine::LogLevel::Warning)) << k.text;
   }

@@ -7,7 +7,9 @@
 // file gives them (ordered_json keeps insertion order); FromJson reads each member with
 // ReadMember, so an absent member keeps the constructor's value and unknown members are
 // ignored. Reading is strict about types and ranges: a wrong type throws, and the caller
-// (PersitantDataUtils) treats the whole record as unreadable rather than guess.
+// (PersitantDataUtils) treats the whole record as unreadable rather than guess, except for
+// the members a record reads with ReadMemberOrDefault / ReadListMemberOrDefault: while a
+// ReadFallbacks collects them, one damaged member costs only itself.
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -75,6 +77,41 @@ I ReadInteger(const Json& j) {
   TypeMismatch("integer", j);
 }
 }  // namespace JsonDetail
+
+// While one of these is alive on the thread, the members read with ReadMemberOrDefault and
+// the elements read with ReadListMemberOrDefault that cannot be read are noted here and skipped
+// instead of failing the whole record. Without one, those reads are as strict as ReadMember.
+class ReadFallbacks {
+public:
+  struct Entry {
+    std::string member;   // where, as a member path ("audioEnabled", "levels[2].levelId")
+    std::string problem;  // what was wrong with it
+    std::string skipped;  // what was given up: the member (it keeps its default) or an element
+    bool element = false;
+  };
+  ReadFallbacks() : outer(current) { current = this; }
+  ~ReadFallbacks() { current = outer; }
+  ReadFallbacks(const ReadFallbacks&) = delete;
+  ReadFallbacks& operator=(const ReadFallbacks&) = delete;
+
+  static ReadFallbacks* Current() { return current; }
+  std::vector<Entry> entries;
+
+private:
+  ReadFallbacks* outer;
+  static inline thread_local ReadFallbacks* current = nullptr;
+};
+
+// A value that was read but is not acceptable (a date outside the calendar, say): noted as a
+// fallback of `member` when fallbacks are collected, thrown otherwise. The caller leaves the
+// field at its default.
+inline void RefuseMember(const std::string& member, const std::string& problem) {
+  if (ReadFallbacks* report = ReadFallbacks::Current()) {
+    report->entries.push_back({member, problem, member, false});
+    return;
+  }
+  throw JsonDetail::MemberError(member, problem);
+}
 
 template <class T>
 Json WriteValue(const T& value) {
@@ -150,6 +187,59 @@ void ReadMember(const Json& j, std::string_view name, T& field) {
   } catch (const std::exception& e) {
     throw JsonDetail::MemberError::Within(std::string(name), e);
   }
+}
+
+// As ReadMember; but when fallbacks are collected, a member that cannot be read leaves `field`
+// as it was (the record's default) and is noted, instead of throwing.
+template <class T>
+void ReadMemberOrDefault(const Json& j, std::string_view name, T& field) {
+  ReadFallbacks* report = ReadFallbacks::Current();
+  if (!report) return ReadMember(j, name, field);
+  if (!j.is_object()) JsonDetail::TypeMismatch("object", j);
+  auto it = j.find(name);
+  if (it == j.end()) return;
+  T value = field;  // read aside, so a half-read value never reaches the record
+  try {
+    ReadValue(*it, value);
+  } catch (const std::exception& e) {
+    const auto error = JsonDetail::MemberError::Within(std::string(name), e);
+    report->entries.push_back({error.member, error.problem, std::string(name), false});
+    return;
+  }
+  field = std::move(value);
+}
+
+// A list member read element by element: when fallbacks are collected, an element that cannot
+// be read is left out (and noted) and the others are kept; a member that is not a list at all
+// keeps its default.
+template <class T>
+void ReadListMemberOrDefault(const Json& j, std::string_view name, std::vector<T>& list) {
+  ReadFallbacks* report = ReadFallbacks::Current();
+  if (!report) return ReadMember(j, name, list);
+  if (!j.is_object()) JsonDetail::TypeMismatch("object", j);
+  auto it = j.find(name);
+  if (it == j.end()) return;
+  if (!it->is_array()) {
+    report->entries.push_back({std::string(name), std::string("expected array, found ") + it->type_name(),
+                               std::string(name), false});
+    return;
+  }
+  std::vector<T> read;
+  read.reserve(it->size());
+  for (size_t i = 0; i < it->size(); ++i) {
+    const std::string element = std::string(name) + "[" + std::to_string(i) + "]";
+    T item{};
+    try {
+      ReadValue((*it)[i], item);
+    } catch (const std::exception& e) {
+      const auto error = JsonDetail::MemberError::Within(std::string(name),
+                                                         JsonDetail::MemberError::Within("[" + std::to_string(i) + "]", e));
+      report->entries.push_back({error.member, error.problem, element, true});
+      continue;
+    }
+    read.push_back(std::move(item));
+  }
+  list = std::move(read);
 }
 
 }  // namespace Kesto::Toolkit

@@ -190,15 +190,46 @@ void PersitantDataUtils::RemoveData(const std::string& subPath) {
     Engine::Log::Error("Could not remove the record " + path + ": " + ErrnoText());
 }
 
+namespace {
+// "<path>.unreadable-YYYYMMDD-HHMMSS", with "-N" added while that name is taken.
+std::string AsidePathFor(const std::string& path) {
+  const std::string base = path + ".unreadable-" + TimeStamp();
+  std::string target = base;
+  for (int n = 1; ::access(target.c_str(), F_OK) == 0; ++n) target = base + "-" + std::to_string(n);
+  return target;
+}
+}  // namespace
+
+std::string PersitantDataUtils::CopyAside(const std::string& subPath) {
+  const std::string path = GetFullPersitantPath(subPath);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+  const std::string target = AsidePathFor(path);
+  std::string error;
+  std::string text;
+  try {
+    text = ReadText(path);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  if (error.empty() && !Engine::WriteFileAtomically(target, text, &error)) {
+    if (error.empty()) error = "cannot write it";
+  }
+  if (!error.empty()) {
+    Engine::Log::Error("Could not keep a copy of the record " + path + " as " + target + ": " + error);
+    return "";
+  }
+  Engine::Log::Warning("The damaged record " + path + " was kept as " + target + " before its repair");
+  return target;
+}
+
 std::string PersitantDataUtils::MoveAside(const std::string& subPath) {
   const std::string path = GetFullPersitantPath(subPath);
   struct stat st {};
   // Only a plain file is moved: a directory sitting at the record's path is not ours.
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
 
-  const std::string base = path + ".unreadable-" + TimeStamp();
-  std::string target = base;
-  for (int n = 1; ::access(target.c_str(), F_OK) == 0; ++n) target = base + "-" + std::to_string(n);
+  const std::string target = AsidePathFor(path);
 
   if (::rename(path.c_str(), target.c_str()) != 0) {
     Engine::Log::Error("Could not keep the unreadable record " + path + " aside as " + target +

@@ -23,8 +23,10 @@ public:
   static std::string GetFullPersitantPath(const std::string& subPath);
 
   // False with obj empty when there is no file, or when it cannot be read or parsed (logged).
+  // Members the record reads with a fallback (see ReadFallbacks) that cannot be read are
+  // logged one line each and left at their defaults; `partly` tells whether that happened.
   template <class T>
-  static bool LoadData(const std::string& subPath, std::shared_ptr<T>& obj);
+  static bool LoadData(const std::string& subPath, std::shared_ptr<T>& obj, bool* partly = nullptr);
 
   // Writes obj over the file at subPath. Failures are logged, never thrown; the old file
   // stays as it was.
@@ -39,6 +41,9 @@ public:
   // for the player or support instead of being overwritten. Logs where it went and returns
   // the new full path; returns "" when there was no file or it could not be moved (logged).
   static std::string MoveAside(const std::string& subPath);
+  // The same, but the file stays where it is and a copy of it goes aside (a record read in
+  // part is kept as it was before its repaired form replaces it).
+  static std::string CopyAside(const std::string& subPath);
 
   // A saved record is a few kilobytes; a file far beyond that is not one of ours, and reading
   // it whole could exhaust the memory of a phone.
@@ -66,16 +71,22 @@ private:
 };
 
 template <class T>
-bool PersitantDataUtils::LoadData(const std::string& subPath, std::shared_ptr<T>& obj) {
+bool PersitantDataUtils::LoadData(const std::string& subPath, std::shared_ptr<T>& obj, bool* partly) {
   const std::string path = GetFullPersitantPath(subPath);
   Engine::Log::Info("Loading " + path);
   obj.reset();
+  if (partly) *partly = false;
   if (!FileExists(path)) return false;
   try {
     Json j = ParseText(ReadText(path));
     if (!j.is_object()) throw std::runtime_error(std::string("expected an object, found ") + j.type_name());
     auto record = std::make_shared<T>();
+    ReadFallbacks fallbacks;
     ReadValue(j, *record);
+    for (const ReadFallbacks::Entry& e : fallbacks.entries)
+      Engine::Log::Error(OneLine("Could not read " + e.member + " in the record " + path + ": " + e.problem + "; " +
+                                 (e.element ? e.skipped + " is left out" : e.skipped + " keeps its default")));
+    if (partly) *partly = !fallbacks.entries.empty();
     obj = std::move(record);
     return true;
   } catch (const std::exception& e) {

@@ -39,9 +39,20 @@ public:
   // The stored record; when there is none or it cannot be read, a fresh one that becomes the
   // record in memory and is written at once. An unreadable file is kept aside first, so the
   // fresh record never silently overwrites the player's progress.
+  // A record read in part (a member that could not be read keeps its default) is kept: the
+  // file as it was goes aside too, and the repaired record is written at once, so the file
+  // and the record agree and the damage is reported once.
   std::shared_ptr<DataType> LoadData() {
     std::shared_ptr<DataType> loaded;
-    if (PersitantDataUtils::LoadData(dataPath, loaded)) return loaded;
+    bool partly = false;
+    if (PersitantDataUtils::LoadData(dataPath, loaded, &partly)) {
+      if (partly) {
+        PersitantDataUtils::CopyAside(dataPath);
+        savedData = loaded;
+        SaveData();
+      }
+      return loaded;
+    }
     PersitantDataUtils::MoveAside(dataPath);
     savedData = GetInitialData();
     SaveData();
