@@ -411,7 +411,12 @@ void BallsInFlight(benchmark::State& state) {
     std::erase_if(flying, [](const Ref<PaintBall>& b) { return !b || !b->gameObject()->activeSelf(); });
     while (flying.size() < wanted) {
       PaintBall* ball = PoolsManager::InstantiateTemplate(core.coreDef->ballTemplate.get(), core.instanceCont.get());
-      ball->transform()->SetPosition(origin);
+      // Starts on an 8 x 8 grid across the throw, so no two balls start inside each other: a
+      // real stream is one ball per throw, metres apart.
+      const Vector3 side = glm::normalize(glm::cross(away, Vector3(0, 1, 0)));
+      const Vector3 up = glm::cross(side, away);
+      const int cell = int(thrown % 64);
+      ball->transform()->SetPosition(origin + side * (0.3f * float(cell % 8 - 4)) + up * (0.3f * float(cell / 8 - 4)));
       ball->Setup(core.coreDef, nullptr);
       ball->gameObject()->SetActive(true);
       // A fan behind the throw origin, never toward the model.

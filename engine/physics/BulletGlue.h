@@ -66,6 +66,14 @@ struct RigidbodyState {
   bool appliedKinematic = false;
   float appliedMass = -1;
   bool childrenChanged = true;
+  // What FinishBody last handed Bullet, so an untouched body costs a comparison, not a dozen
+  // setters and a broadphase update (every query and step syncs every body it can see).
+  bool tuned = false;
+  bool aabbStale = true;
+  float appliedDrag = -1, appliedAngularDrag = -1;
+  bool appliedFreeze = false;
+  int appliedLayer = -1;
+  btVector3 appliedGravity{0, 0, 0};
   Vector3 writtenPosition{0, 0, 0};
   Quaternion writtenRotation = IdentityRotation();
   std::optional<Vector3> pendingPosition;

@@ -186,6 +186,8 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
   s.placed = false;
   s.appliedMass = -1;
   s.childrenChanged = true;
+  s.tuned = false;
+  s.aabbStale = true;
   for (Collider* c : colliders)
     if (c->state->attached == rb) c->state->attached = nullptr;
   std::erase(bodies, rb);
@@ -279,13 +281,16 @@ void PhysicsWorld::SyncBody(Rigidbody& rb, bool steppingNow) {
     body.setWorldTransform(pose);
     body.setInterpolationWorldTransform(pose);
     s.placed = true;
+    s.aabbStale = true;
   } else if (rb.isKinematic) {
     // Bullet sweeps a kinematic body from its last pose, which gives it a velocity to push with.
     body.setWorldTransform(pose);
+    s.aabbStale = true;
   } else if (p != s.writtenPosition || q != s.writtenRotation) {
     // Game code moved a dynamic body: a teleport that keeps its velocity.
     body.setWorldTransform(pose);
     body.setInterpolationWorldTransform(pose);
+    s.aabbStale = true;
   }
   s.writtenPosition = p;
   s.writtenRotation = q;
@@ -393,22 +398,39 @@ void PhysicsWorld::FinishBody(Rigidbody& rb) {
     s.appliedKinematic = kinematic;
     s.appliedMass = mass;
     s.childrenChanged = false;
+    s.tuned = false;
+    s.aabbStale = true;
   }
-  body.setUserPointer(&rb);
-  body.setUserIndex(rb.gameObject()->layer >= 0 && rb.gameObject()->layer < 32 ? rb.gameObject()->layer : 0);
-  body.setUserIndex2(kBody | (kinematic ? 0 : kDynamic));
+  const int layer = rb.gameObject()->layer >= 0 && rb.gameObject()->layer < 32 ? rb.gameObject()->layer : 0;
   const float d = rb.drag > 0 ? rb.drag : 0, ad = rb.angularDrag > 0 ? rb.angularDrag : 0;
-  // Drag is a rate per second; Bullet wants the fraction lost per second.
-  body.setDamping(1 - std::exp(-d), 1 - std::exp(-ad));
-  body.setAngularFactor(rb.freezeRotation ? 0 : 1);
-  body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-  if (!s.inWorld) {
-    dynamics->addRigidBody(&body, -1, -1);
-    s.inWorld = true;
+  const btVector3 gravity = rb.useGravity && !kinematic ? ToBt(Physics::gravity()) : btVector3(0, 0, 0);
+  if (!s.tuned || !s.inWorld || layer != s.appliedLayer || d != s.appliedDrag || ad != s.appliedAngularDrag ||
+      rb.freezeRotation != s.appliedFreeze || gravity != s.appliedGravity) {
+    body.setUserPointer(&rb);
+    body.setUserIndex(layer);
+    body.setUserIndex2(kBody | (kinematic ? 0 : kDynamic));
+    // Drag is a rate per second; Bullet wants the fraction lost per second.
+    body.setDamping(1 - std::exp(-d), 1 - std::exp(-ad));
+    body.setAngularFactor(rb.freezeRotation ? 0 : 1);
+    body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    if (!s.inWorld) {
+      dynamics->addRigidBody(&body, -1, -1);
+      s.inWorld = true;
+    }
+    body.setGravity(gravity);
+    body.forceActivationState(DISABLE_DEACTIVATION);
+    s.tuned = true;
+    s.appliedLayer = layer;
+    s.appliedDrag = d;
+    s.appliedAngularDrag = ad;
+    s.appliedFreeze = rb.freezeRotation;
+    s.appliedGravity = gravity;
+    s.aabbStale = true;
   }
-  body.setGravity(rb.useGravity && !kinematic ? ToBt(Physics::gravity()) : btVector3(0, 0, 0));
-  body.forceActivationState(DISABLE_DEACTIVATION);
-  dynamics->updateSingleAabb(&body);
+  if (s.aabbStale) {
+    dynamics->updateSingleAabb(&body);
+    s.aabbStale = false;
+  }
 }
 
 void PhysicsWorld::WriteBack() {
@@ -422,6 +444,7 @@ void PhysicsWorld::WriteBack() {
     // Read back what the transform holds, so only game code's moves look like teleports.
     s.writtenPosition = t->position();
     s.writtenRotation = t->rotation();
+    s.aabbStale = true;  // Bullet's boxes are from before the step moved the body
   }
 }
 
