@@ -83,5 +83,14 @@ WEB_PORT ?= 8080
 web-serve: web
 	@node web/serve.mjs $(WEB_DIR) $(WEB_PORT)
 
+# The browser build played in the system's Chromium, headless, through the DevTools protocol
+# (puppeteer-core, pinned by web/test/package-lock.json, installed with npm ci).
+web-test: web
+	@$(MAKE) --no-print-directory deps PACKAGES="chromium"
+	@command -v npm >/dev/null || $(MAKE) --no-print-directory deps PACKAGES="npm"
+	@cd web/test && if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then \
+	  npm ci --no-audit --no-fund --loglevel=error; fi
+	@node web/test/run.mjs $(WEB_DIR)
+
 clean:
 	rm -rf $(BUILD_DIR) build-asan $(WEB_DIR)

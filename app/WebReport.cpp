@@ -16,6 +16,7 @@
 #include "core/InputController.h"
 #include "core/Level.h"
 #include "core/Paintable.h"
+#include "engine/base/Random.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
@@ -59,7 +60,8 @@ const char* StateName(CoreController& core) {
 }
 
 // Vertices that still lack the current group's colour, face the camera and lie above the
-// band that turns the model: where a tap paints something needed.
+// band that turns the model: where a tap paints something needed. None means the player
+// should turn the model.
 std::vector<nlohmann::json> Aims(CoreController& core, float band) {
   std::vector<nlohmann::json> out;
   Engine::Camera* cam = Engine::Camera::main();
@@ -68,24 +70,29 @@ std::vector<nlohmann::json> Aims(CoreController& core, float band) {
   if (!cam || !group) return out;
   const Vector3 eye = cam->transform()->position();
   const Engine::Color32 want = group->color.ToColor32();
-  for (LevelPaintTarget* t : group->targets) {
-    if (t->Completed() || !t->paintable) continue;
+  std::vector<LevelPaintTarget*> open;
+  for (LevelPaintTarget* t : group->targets)
+    if (!t->Completed() && t->paintable && !t->paintable->verts.empty()) open.push_back(t);
+  if (open.empty()) return out;
+  // Random vertices (a fresh sample at every call), as a player's eye wanders over the model.
+  static Engine::Random rng{7};
+  for (int attempt = 0; attempt < 400 && out.size() < 16; ++attempt) {
+    LevelPaintTarget* t = open[size_t(rng.Next(int32_t(open.size())))];
     const Paintable* p = t->paintable.get();
     const auto& mesh = p->mesh ? p->mesh->sharedMesh() : nullptr;
-    const size_t n = p->verts.size();
-    const size_t stride = n / 64 + 1;
-    for (size_t i = 0; i < n && out.size() < 24; i += stride) {
-      if (p->vertColors[i].a > 0 && p->vertColors[i].SameColor(want)) continue;
-      Engine::Transform* tr = p->transform();
-      const Vector3 world = tr->TransformPoint(p->verts[i]);
-      if (mesh && i < mesh->normals.size() && glm::dot(tr->TransformDirection(mesh->normals[i]), eye - world) <= 0)
-        continue;
-      const Vector3 s = cam->WorldToScreenPoint(world);
-      if (s.z <= 0 || s.x < 0 || s.y <= band || s.x >= float(Engine::Screen::width()) ||
-          s.y >= float(Engine::Screen::height()))
-        continue;
-      out.push_back(Page({s.x, s.y}));
-    }
+    const size_t i = size_t(rng.Next(int32_t(p->verts.size())));
+    if (p->vertColors[i].a > 0 && p->vertColors[i].SameColor(want)) continue;
+    Engine::Transform* tr = p->transform();
+    const Vector3 world = tr->TransformPoint(p->verts[i]);
+    // Well turned towards the camera: a ball aimed at a grazing face flies past it.
+    if (mesh && i < mesh->normals.size() &&
+        glm::dot(glm::normalize(tr->TransformDirection(mesh->normals[i])), glm::normalize(eye - world)) < 0.35f)
+      continue;
+    const Vector3 s = cam->WorldToScreenPoint(world);
+    if (s.z <= 0 || s.x < 0 || s.y <= band || s.x >= float(Engine::Screen::width()) ||
+        s.y >= float(Engine::Screen::height()))
+      continue;
+    out.push_back(Page({s.x, s.y}));
   }
   return out;
 }
@@ -109,7 +116,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* vermelo_web_report() {
     r["state"] = StateName(*core);
     if (core->CurrentLevelTemplate) {
       r["level"] = LevelTemplateRef::NameOf(core->CurrentLevelTemplate->gameObject());
-      if (ColorGroup* g = core->CurrentColor()) r["groupCompletion"] = g->globalCompletionRatio;
+      if (ColorGroup* g = core->CurrentColor()) {
+        r["groupCompletion"] = g->globalCompletionRatio;
+        r["group"] = g->color.ToColor32().r * 65536 + g->color.ToColor32().g * 256 + g->color.ToColor32().b;
+      }
     }
     const float band = input ? input->rotateHeight * float(Engine::Screen::height()) : 0;
     r["bandTop"] = (double(Engine::Screen::height()) - band) / emscripten_get_device_pixel_ratio();

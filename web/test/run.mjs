@@ -1,0 +1,156 @@
+// make web-test: the browser build in the system's Chromium, headless, driven through the
+// DevTools protocol. A new player's first level is played with touch events sent through the
+// protocol's input domain (the browser's real input path), aimed where the page reports paint
+// is still needed; then a reload must show the gallery with the level done and its gems, and
+// so must a reload with the server stopped (the service worker's copy and the IndexedDB data).
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+import { serve } from '../serve.mjs';
+
+const root = path.resolve(process.argv[2] || 'build-web');
+const shotPath = path.join(root, 'web-test.png');
+const browserPath = process.env.CHROMIUM || '/usr/bin/chromium';
+const PLAY_SECONDS = Number(process.env.WEB_TEST_PLAY_SECONDS || 300);
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const fail = (why) => { throw new Error(why); };
+const started = Date.now();
+const since = () => ((Date.now() - started) / 1000).toFixed(1) + ' s';
+
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vermelo-web-test-'));
+let server = await serve(root, 0);
+const url = `http://127.0.0.1:${server.address().port}/`;
+const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+  '--autoplay-policy=no-user-gesture-required', '--no-first-run', '--no-default-browser-check'];
+// Chromium's sandbox cannot start as root (CI containers): only then is it switched off.
+if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+const browser = await puppeteer.launch({ executablePath: browserPath, headless: true, userDataDir: profile, args });
+let exitCode = 1;
+try {
+  const page = await browser.newPage();
+  // A phone: portrait, twice the pixels of its page size, a touch screen.
+  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+  const logs = [];
+  page.on('console', (m) => {
+    const text = m.text();
+    logs.push(text);
+    if (/^autoplay:|\[error\]|Cannot|Aborted/.test(text)) console.log('  page: ' + text);
+  });
+  page.on('pageerror', (e) => console.log('  page error: ' + e.message));
+  const cdp = await page.createCDPSession();
+
+  const report = async () => page.evaluate(() => {
+    const M = window.Module;
+    if (!M || !M._vermelo_web_report || !M.calledRun) return null;
+    return JSON.parse(M.UTF8ToString(M._vermelo_web_report()));
+  }).catch(() => null);
+  const waitFor = async (what, test, seconds) => {
+    const end = Date.now() + seconds * 1000;
+    let r = null;
+    while (Date.now() < end) {
+      r = await report();
+      if (r && test(r)) return r;
+      await sleep(200);
+    }
+    fail(`${what} not within ${seconds} s (last report: ${JSON.stringify(r)})`);
+  };
+  const canvasAt = async ([x, y]) => {
+    const box = await page.evaluate(() => {
+      const b = document.getElementById('canvas').getBoundingClientRect();
+      return { left: b.left, top: b.top };
+    });
+    return { x: box.left + x, y: box.top + y };
+  };
+  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  const tap = async (at, holdMs = 120) => {
+    const p = await canvasAt(at);
+    await touch('touchStart', [{ ...p, id: 1 }]);
+    await sleep(holdMs);
+    await touch('touchEnd', []);
+  };
+  const drag = async (from, to, steps = 8) => {
+    const a = await canvasAt(from), b = await canvasAt(to);
+    await touch('touchStart', [{ ...a, id: 1 }]);
+    for (let i = 1; i <= steps; ++i) {
+      await sleep(30);
+      await touch('touchMove', [{ x: a.x + (b.x - a.x) * i / steps, y: a.y + (b.y - a.y) * i / steps, id: 1 }]);
+    }
+    await touch('touchEnd', []);
+  };
+  const tapButton = async (name, seconds) => {
+    const r = await waitFor(`the ${name} control`, (r) => r.buttons.some((b) => b.name === name), seconds);
+    await tap(r.buttons.find((b) => b.name === name).at);
+  };
+  const galleryWithProgress = (want) => (r) => r.screens.gallery && !r.screens.finish && r.state === 'GS_OFF' &&
+    r.completedLevels >= 1 && r.gems === want.gems && r.completedLevels === want.completedLevels;
+
+  // A new player starts in the first level.
+  await page.goto(url, { waitUntil: 'load' });
+  let r = await waitFor('the first level', (r) => r.state === 'GS_STARTED', 120);
+  const level = r.level;
+  console.log(`web-test: page up, a new player is in level "${level}" (${since()})`);
+
+  // Played by touch: a tap where paint is needed, a drag in the band when none faces us.
+  let taps = 0, drags = 0, best = 0, gained = Date.now(), group = null;
+  const playStart = Date.now();
+  while (true) {
+    r = await report();
+    if (!r) fail('the page stopped reporting');
+    if (r.state !== 'GS_STARTED' && r.state !== 'GS_COLOR_CHANGE') break;
+    if ((Date.now() - playStart) / 1000 > PLAY_SECONDS) fail(`level "${level}" not finished by touch within ${PLAY_SECONDS} s`);
+    // A player turns the model when the taps stop making headway on the side in view.
+    const done = r.groupCompletion || 0;
+    if (r.group !== group) { group = r.group; best = done; gained = Date.now(); }
+    if (done > best + 0.002) { best = done; gained = Date.now(); }
+    if (r.aims && r.aims.length && Date.now() - gained < 2500) {
+      await tap(r.aims[0]);
+      ++taps;
+    } else if (r.state === 'GS_STARTED') {
+      gained = Date.now();
+      best = done;
+      const y = r.bandTop + (844 - r.bandTop) / 2;
+      await drag([80, y], [260, y]);
+      ++drags;
+    } else {
+      await sleep(100);
+    }
+  }
+  await waitFor('the end of the level', (r) => r.state === 'GS_LEVEL_ENDED' || r.screens.finish, 60);
+  const playSeconds = ((Date.now() - playStart) / 1000).toFixed(1);
+  console.log(`web-test: level "${level}" completed by touch: ${taps} taps, ${drags} drags, ${playSeconds} s`);
+
+  // Through the finish screen to the gallery, which credits the level's gems.
+  await waitFor('the finish screen', (r) => r.screens.finish, 60);
+  await tapButton('ContinueButton', 60);
+  r = await waitFor('the gallery or the rating popup', (r) => r.screens.gallery || r.screens.rate, 60);
+  if (r.screens.rate) await tapButton('NoButton', 30);
+  r = await waitFor('the gallery with the gems collected', (r) => r.screens.gallery && !r.pendingRewards && r.gems > 0, 60);
+  const progress = { gems: r.gems, completedLevels: r.completedLevels };
+  console.log(`web-test: gallery shows ${progress.completedLevels} level(s) completed and ${progress.gems} gems`);
+  await sleep(1500);  // the write-back to IndexedDB follows the save within a frame
+
+  await page.reload({ waitUntil: 'load' });
+  r = await waitFor('the gallery after a reload', galleryWithProgress(progress), 120);
+  console.log(`web-test: progress kept after reload (${r.completedLevels} level(s), ${r.gems} gems)`);
+
+  await new Promise((resolve) => { server.close(resolve); server.closeAllConnections(); });
+  server = null;
+  await page.reload({ waitUntil: 'load' });
+  r = await waitFor('the gallery with the server stopped', galleryWithProgress(progress), 120);
+  const controlled = await page.evaluate(() => !!navigator.serviceWorker.controller);
+  console.log(`web-test: with the server stopped the game starts from its offline copy (service worker: ${controlled ? 'yes' : 'no'}) with the progress kept`);
+  await sleep(1000);
+  await page.screenshot({ path: shotPath });
+  console.log(`web-test: screenshot ${shotPath}`);
+  console.log(`web-test: passed (${since()})`);
+  exitCode = 0;
+} catch (e) {
+  console.error(`web-test: FAILED: ${e.message}`);
+} finally {
+  await browser.close().catch(() => {});
+  if (server) server.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+}
+process.exit(exitCode);
