@@ -36,8 +36,13 @@ ColorDefProvider::ColorDefProvider(std::shared_ptr<CoreDef> def, const Color& no
 PaintColorDef ColorDefProvider::getNextColorDef() {
   if (!coreDef || coreDef->paintCustomColors.empty()) return normalColorDef;
   currentIndex += 1;
-  if (currentIndex < int(coreDef->paintCustomColors.size()))
-    return coreDef->paintCustomColors[size_t(currentIndex)];
+  if (currentIndex < int(coreDef->paintCustomColors.size())) {
+    // Palette entries are colours, never coverage: a transparent one would give its group no
+    // target colour, and any paint would then complete it.
+    PaintColorDef entry = coreDef->paintCustomColors[size_t(currentIndex)];
+    entry.color.a = 1;
+    return entry;
+  }
   currentIndex = -1;
   return normalColorDef;
 }
@@ -61,7 +66,8 @@ void LevelPaintTarget::Spawn() {
   if (!mesh) return;
   Clean();
   GameObject* surface = gameObject()->scene()->CreateGameObject(gameObject()->name + "_Surface", transform());
-  surface->layer = gameObject()->layer;
+  // Not the target's own layer: a target placed on the balls' layer could never be hit.
+  surface->layer = paintableLayer;
   surface->transform()->localPosition = {0, 0, 0};
   surface->transform()->localRotation = IdentityRotation();
   surface->transform()->localScale = {1, 1, 1};

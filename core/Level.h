@@ -33,6 +33,10 @@ public:
 
 class LevelPaintTarget : public Engine::Component {
 public:
+  // The layer of every built surface: the default one, which the balls hit (they sit on a layer
+  // of their own) and the game and snapshot cameras draw.
+  static constexpr int paintableLayer = 0;
+
   Engine::Color targetColor = Engine::Color::White();
   std::shared_ptr<Engine::Mesh> mesh;
   Engine::Ref<Paintable> paintable;

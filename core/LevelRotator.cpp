@@ -30,14 +30,16 @@ void LevelRotator::ManualRotate(float value, bool start) {
     velHistoryCurrentIndex = 0;
   }
   float x = coreDef->manualRotationPerUnit * value;
-  float dt = Time::deltaTime();
-  float speed = dt > 0 ? (lastRotationX - x) / dt : 0;
-  lastRotationSpeed = std::clamp(speed, -coreDef->freeRotationMaxSpeed, coreDef->freeRotationMaxSpeed);
   if (start) {
+    // No speed is measured here: the last position belongs to the previous drag, and a tap
+    // lifted before any drag step would fling the model at the speed bound.
     lastRotationX = x;
     manualRotation = true;
     return;
   }
+  float dt = Time::deltaTime();
+  float speed = dt > 0 ? (lastRotationX - x) / dt : 0;
+  lastRotationSpeed = std::clamp(speed, -coreDef->freeRotationMaxSpeed, coreDef->freeRotationMaxSpeed);
   TurnAboutY(lastRotationX - x);
   lastRotationX = x;
   manualRotation = true;

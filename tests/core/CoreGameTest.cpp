@@ -76,6 +76,20 @@ TEST_F(CoreGame, ALevelIsPlayedToItsEndOnlyThroughPointerEvents) {
   EXPECT_NEAR(level()->transform()->eulerAngles().y, 180, 0.5);
 }
 
+TEST_F(CoreGame, APartPlacedOnTheBallsLayerIsStillHitAndPainted) {
+  for (LevelPaintTarget* t : w.levelTemplate->GetComponentsInChildren<LevelPaintTarget>(true))
+    t->gameObject()->layer = w.ballTemplate->gameObject()->layer;
+  w.def->autoThrow = false;
+  w.core->Warmup(w.levelTemplate, nullptr);
+  w.core->Go();
+  Paintable* head = level()->Targets[0]->paintable.get();  // the first colour's part
+  const Vector3 aim = level()->Targets[0]->transform()->position() - w.core->throwOrigin->position();
+  w.core->InputMove(aim);
+  w.core->InputDown(aim);
+  EXPECT_TRUE(w.RunUntil([&] { return head->PaintedVertexCount > 0; }, 1));
+  EXPECT_EQ(w.core->instanceCont->childCount(), 1) << "the ball burst and went back to its pool";
+}
+
 TEST_F(CoreGame, CompleteLevelGoesStraightToTheEndingAndQuitDuringTheSpinEndsNothing) {
   w.core->Warmup(w.levelTemplate, nullptr);
   w.core->Go();

@@ -51,34 +51,36 @@ protected:
   }
 };
 
-struct StartCase {
+struct TapCase {
   const char* name;
-  float previousDragEnd;  // NaN: this is the level's first drag
+  float previousDragEnd;  // NaN: this is the level's first touch
   float at;
-  float speed;
 };
 
-TEST_F(LevelRotatorTest, ATapInTheBandLeavesTheSpeedMeasuredAtItsStart) {
+// A touch in the band lifted before any drag step: it neither turns the model nor changes its
+// spin, wherever the previous drag ended.
+TEST_F(LevelRotatorTest, ATapInTheBandLeavesTheSpinAsItWas) {
   const float none = std::numeric_limits<float>::quiet_NaN();
-  const StartCase cases[] = {
-      {"first drag near the centre: from 0", none, 0.001f, -10},     // (0 - 0.2) / 0.02
-      {"first drag far out: clamped", none, 0.1f, -180},             // -1000
-      {"from the previous drag's last position", 0.3f, 0.2999f, 1},  // (60 - 59.98) / 0.02
-      {"from the previous drag, far: clamped", 0.3f, 0.1f, 180},
+  const TapCase cases[] = {
+      {"first touch near the centre", none, 0.001f},
+      {"first touch far out", none, 0.1f},
+      {"near the previous drag's last position", 0.3f, 0.2999f},
+      {"far from the previous drag's last position", 0.3f, -0.4f},
   };
-  for (const StartCase& c : cases) {
+  for (const TapCase& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
     if (!std::isnan(c.previousDragEnd)) {
       Drag(c.previousDragEnd, {c.previousDragEnd});
       rotator->FreeRotation();
     }
+    rotator->lastRotationSpeed = 12;  // the spin it had before the tap
     const Quaternion before = Orientation();
     rotator->ManualRotate(c.at, true);
     rotator->FreeRotation();  // lifted in the next frame, without a held step
-    EXPECT_NEAR(rotator->lastRotationSpeed, c.speed, 0.05f);
+    EXPECT_EQ(rotator->lastRotationSpeed, 12);
     EXPECT_FALSE(rotator->manualRotation);
-    EXPECT_LT(AngleBetween(Orientation(), before), 1e-3f);  // a start does not turn the model
+    EXPECT_LT(AngleBetween(Orientation(), before), 1e-3f);
   }
 }
 
@@ -209,6 +211,18 @@ TEST_F(TouchInputTest, ATouchThatBeginsOnABlockingElementIsIgnoredToItsEnd) {
   w.def->autoThrow = false;
   Touch({270, 600}, {270, 600});  // off the element: throws as usual
   EXPECT_EQ(throws, 1);
+}
+
+TEST_F(TouchInputTest, AQuickTapInTheBandDoesNotFlingTheModel) {
+  const Quaternion before = Orientation();
+  Input::InjectPointerDown({520, 40});  // far right in the band
+  w.Frames(1);
+  Input::InjectPointerUp({520, 40});
+  w.Frames(1);
+  w.Frames(58);
+  // The level's own slow spin only (20 degrees a second, slowing): no fling at the speed bound.
+  EXPECT_LT(AngleBetween(Orientation(), before), 20);
+  EXPECT_LE(std::fabs(rotator()->lastRotationSpeed), 20);
 }
 
 TEST_F(TouchInputTest, OnceTheLevelHasEndedEveryTouchTurnsTheModelAndFlingsDoNothing) {

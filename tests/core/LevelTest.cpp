@@ -196,6 +196,21 @@ TEST_F(LevelTest, RecolouringACompletedGroupKeepsItComplete) {
   EXPECT_EQ(level->GetNextColor(), Group(1));
 }
 
+TEST_F(LevelTest, ATransparentPaletteEntryIsUsedOpaqueSoItsGroupStillNeedsItsColour) {
+  def->paintCustomColors = {{Color(1, 1, 0, 0)}, {Color(0, 1, 1, 0)}};  // a two-colour palette starts at its second
+  Build({{"A", kRed}, {"B", kGreen}});
+  const Color cyan = Group(0)->colorDefProvider->getNextColorDef().color;
+  EXPECT_EQ(cyan, Color(0, 1, 1, 1));
+  Group(0)->SetColor(cyan);
+  Paint(t["A"], 1, {255, 0, 0, 255});  // the group's old colour
+  level->UpdateCompletionRatio();
+  EXPECT_FALSE(t["A"]->Completed());
+  EXPECT_EQ(level->GetNextColor(), Group(0));
+  Complete(Group(0));
+  level->UpdateCompletionRatio();
+  EXPECT_EQ(level->GetNextColor(), Group(1));
+}
+
 TEST_F(LevelTest, CompleteNowFillsUnfinishedGroupsAndLeavesAFinishedLevelAlone) {
   Build({{"A", kRed}, {"B", kGreen}});
   Paint(t["A"], 0.3f, {0, 0, 255, 255});
