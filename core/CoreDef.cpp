@@ -31,6 +31,7 @@ void CoreDef::Fields(Engine::Archive& ar) {
   ar("defaultFreeRotationSpeed", defaultFreeRotationSpeed);
   ar("freeRotationMaxSpeed", freeRotationMaxSpeed);
   ar("freeRotationDeceleration", freeRotationDeceleration);
+  ar("freeRotationGlideTime", freeRotationGlideTime);
   ar("endLevelMinRotation", endLevelMinRotation);
   ar("endLevelRotationDuration", endLevelRotationDuration);
   ar("endLevelRotationCurve", endLevelRotationCurve);

@@ -39,6 +39,10 @@ public:
   float defaultFreeRotationSpeed = 0;
   float freeRotationMaxSpeed = 1;
   float freeRotationDeceleration = 1;
+  // Seconds in which a fling's spin falls to about a third, on top of the deceleration, until it
+  // rests: the model glides a little after the finger instead of spinning on for turns. 0: a fling
+  // only slows by the deceleration, like the level's own spin.
+  float freeRotationGlideTime = 0;
   float endLevelMinRotation = 360;
   float endLevelRotationDuration = 0;
   Engine::AnimationCurve endLevelRotationCurve;

@@ -143,6 +143,29 @@ void Level::Fields(Archive& ar) {
   ar("overrideLightRotation", overrideLightRotation);
   ar("lightRotation", lightRotation);
   ar("endRotation", endRotation);
+  // A level with nothing to paint could never end, not even when the shell completes it.
+  if (ar.IsReading() && !HasPaintTarget()) ar.Fail(ar.Path(), "a level needs at least one paint target");
+}
+
+bool Level::HasPaintTarget() const {
+  // The parts the level will gather when it is switched on: below its own object, through
+  // objects that are themselves active (a template's root is kept inactive).
+  bool found = false;
+  std::function<void(const Transform*)> visit = [&](const Transform* t) {
+    for (Transform* child : t->Children()) {
+      if (found) return;
+      const GameObject* go = child->gameObject();
+      if (!go->activeSelf()) continue;
+      if (go->GetComponent<LevelPaintTarget>()) {
+        found = true;
+        return;
+      }
+      visit(child);
+    }
+  };
+  if (GetComponent<LevelPaintTarget>()) return true;
+  visit(transform());
+  return found;
 }
 
 void Level::Awake() {

@@ -95,6 +95,8 @@ public:
   void CompleteNow();
   void OnCompleted(std::function<void()> rotationDone);
   void SetFreePainting();
+  // Whether switching the level on would gather at least one paint target.
+  bool HasPaintTarget() const;
 
 protected:
   void Awake() override;

@@ -14,6 +14,7 @@ VERMELO_COMPONENT(LevelRotator, "LevelRotator");
 
 void LevelRotator::Setup(std::shared_ptr<CoreDef> core) {
   manualRotation = false;
+  gliding = false;
   coreDef = std::move(core);
   lastRotationSpeed = coreDef ? coreDef->defaultFreeRotationSpeed : 0;
 }
@@ -57,12 +58,21 @@ void LevelRotator::FreeRotation() {
   float sum = 0;
   for (int i = 0; i < n; ++i) sum += velocityHistory[size_t((first + i) % velHistoryCount)];
   lastRotationSpeed = sum / float(n);
+  gliding = coreDef && coreDef->freeRotationGlideTime > 0;
 }
 
 void LevelRotator::Update() {
   if (manualRotation || !coreDef) return;
   float dt = Time::deltaTime();
   TurnAboutY(lastRotationSpeed * dt);
+  if (gliding) {
+    // Slowed in proportion to its speed, a fling turns the model about speed × glide time more
+    // and then stops, whatever its speed.
+    float speed = std::fabs(lastRotationSpeed) * std::exp(-dt / coreDef->freeRotationGlideTime);
+    speed = std::max(0.0f, speed - coreDef->freeRotationDeceleration * dt);
+    lastRotationSpeed = std::copysign(speed, lastRotationSpeed);
+    return;
+  }
   float sign = lastRotationSpeed >= 0 ? 1.0f : -1.0f;
   lastRotationSpeed -= coreDef->freeRotationDeceleration * dt * sign;
 }

@@ -15,6 +15,8 @@ public:
   static constexpr int velHistoryCount = 20;
 
   bool manualRotation = false;
+  // The spin comes from a fling (not from the level's set-up) and glides to rest.
+  bool gliding = false;
   float lastRotationSpeed = 0;
   float lastRotationX = 0;
   int32_t validHistoryCount = 0;

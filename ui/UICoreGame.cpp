@@ -1,5 +1,7 @@
 #include "ui/UICoreGame.h"
 
+#include <algorithm>
+
 #include "ar/ARDirector.h"
 #include "core/CoreController.h"
 #include "engine/assets/Archive.h"
@@ -17,6 +19,10 @@ void UICoreGame::Fields(Engine::Archive& ar) {
   ar("tutoObject", tutoObject);
   ar("arLayer", arLayer);
   ar("missilesSlots", missilesSlots);
+  ar("input", input);
+  ar("turnBand", turnBand);
+  ar("turnHint", turnHint);
+  ar("turnHintLevels", turnHintLevels);
 }
 
 CoreController* UICoreGame::Core() const {
@@ -40,7 +46,9 @@ void UICoreGame::OnLevelStarted() {
     Engine::Log::Error("UICoreGame has no application controller or game core", this);
     return;
   }
-  const bool first = app->GetCompletedLevelCount() == 0;
+  const int32_t completed = app->GetCompletedLevelCount();
+  const bool first = completed == 0;
+  ShowTurnBand(completed);
   if (Engine::GameObject* tuto = tutoObject.get()) tuto->SetActive(first);
   if (first) {
     // Once, however often the screen is shown before the first throw.
@@ -85,6 +93,19 @@ void UICoreGame::LayoutTiles() {
     tiles[i]->anchorMax.x = float(i + 1) / n;
     tiles[i]->anchoredPosition.x = 0;
   }
+}
+
+// The strip covers exactly the touches that turn the model, whatever the window's shape.
+void UICoreGame::ShowTurnBand(int32_t completedLevels) {
+  if (auto* band = dynamic_cast<Engine::UI::RectTransform*>(turnBand.get())) {
+    if (InputController* reader = input.get()) {
+      band->anchorMin = {0, 0};
+      band->anchorMax = {1, std::clamp(reader->rotateHeight, 0.0f, 1.0f)};
+      band->sizeDelta = {0, 0};
+      band->anchoredPosition = {0, 0};
+    }
+  }
+  if (Engine::GameObject* hint = turnHint.get()) hint->SetActive(completedLevels < turnHintLevels);
 }
 
 void UICoreGame::OnThrowBall() {

@@ -55,6 +55,7 @@ void ApplyBundledTuning(CoreDef& def) {
            {"defaultFreeRotationSpeed", &def.defaultFreeRotationSpeed},
            {"freeRotationMaxSpeed", &def.freeRotationMaxSpeed},
            {"freeRotationDeceleration", &def.freeRotationDeceleration},
+           {"freeRotationGlideTime", &def.freeRotationGlideTime},
            {"endLevelRotationDuration", &def.endLevelRotationDuration},
            {"ballLifetime", &def.ballLifetime},
            {"ballMaxDistance", &def.ballMaxDistance}}) {

@@ -112,6 +112,48 @@ TEST_F(LevelRotatorTest, TheFlingAveragesTheLastTwentyStepsStillOnesCountingAsZe
   }
 }
 
+struct GlideCase {
+  const char* name;
+  int steps;
+  float dx;          // drag position change per step
+  float flingSpeed;  // the averaged speed the release measures, degrees per second
+};
+
+// With a glide time a fling turns the model about its speed × the glide time further and then
+// rests at exactly 0; the level's own spin from its set-up still only slows.
+TEST_F(LevelRotatorTest, AFlingGlidesAShortWayAndComesToRest) {
+  const GlideCase cases[] = {
+      {"a slow drag to the right", 20, 0.002f, -20},   // 0.4 degrees a step
+      {"a quick drag to the left", 10, -0.01f, 100},
+      {"a flick beyond the bound", 4, 0.05f, -180},  // 500 degrees a second, clamped
+  };
+  for (const GlideCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    def->freeRotationGlideTime = 0.15f;
+    std::vector<float> positions;
+    for (int i = 1; i <= c.steps; ++i) positions.push_back(c.dx * float(i));
+    Drag(0, positions);
+    rotator->FreeRotation();
+    EXPECT_NEAR(rotator->lastRotationSpeed, c.flingSpeed, 0.05f);
+    const Quaternion released = Orientation();
+    for (int i = 0; i < 100; ++i) scene->Frame(kStep);  // two seconds
+    EXPECT_EQ(rotator->lastRotationSpeed, 0);
+    const float glide = AngleBetween(Orientation(), released);
+    EXPECT_NEAR(glide, std::fabs(c.flingSpeed) * 0.15f, std::fabs(c.flingSpeed) * 0.15f * 0.2f);
+    const Quaternion rested = Orientation();
+    scene->Frame(kStep);
+    EXPECT_LT(AngleBetween(Orientation(), rested), 1e-4f);
+  }
+
+  SetUp();
+  def->freeRotationGlideTime = 0.15f;
+  def->defaultFreeRotationSpeed = 30;
+  rotator->Setup(def);
+  for (int i = 0; i < 50; ++i) scene->Frame(kStep);
+  EXPECT_NEAR(rotator->lastRotationSpeed, 26, 1e-3f) << "a second at 4 degrees per second squared";
+}
+
 TEST_F(LevelRotatorTest, DragStepsTurnAgainstTheFingerAndReleaseWithoutADragChangesNothing) {
   Drag(0, {0.05f, 0.1f});  // 20 degrees to the right in all
   EXPECT_LT(AngleBetween(Orientation(), AngleAxis(-20, {0, 1, 0})), 1e-2f);

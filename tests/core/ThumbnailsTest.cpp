@@ -136,7 +136,10 @@ TEST_F(Thumbnails, TheCatalogueCheckFailsUntilThePicturesExist) {
         R"({"type": "LevelGroup", "thumb": "thumbnails/G", "levels": [{"template": {"template": "House"}}]})");
   write("records/D.json", R"({"type": "LevelGroup", "levels": []})");
   write("templates/House.json",
-        R"({"type": "Template", "root": {"name": "House", "components": [{"type": "Level", "thumbnail": "thumbnails/House"}]}})");
+        R"({"type": "Template", "root": {"name": "House", "components": [{"type": "Level", "thumbnail": "thumbnails/House"}],
+          "children": [{"name": "Walls", "components": [{"type": "LevelPaintTarget", "mesh": "meshes/House_Walls"}]}]}})");
+  fs::create_directories(dir / "meshes");
+  fs::copy_file(fs::path(VERMELO_ASSETS_DIR) / "meshes" / "House_Walls.json", dir / "meshes" / "House_Walls.json");
   const std::string check = Tool("vermelo-check-levels") + " --assets '" + dir.string() + "'";
   std::string out;
   EXPECT_EQ(RunCommand(check, out), 1);
@@ -148,6 +151,17 @@ TEST_F(Thumbnails, TheCatalogueCheckFailsUntilThePicturesExist) {
     fs::copy_file(fs::path(VERMELO_ASSETS_DIR) / "thumbnails" / "House.png", dir / "thumbnails" / (std::string(name) + ".png"));
   EXPECT_EQ(RunCommand(check, out), 0) << out;
   EXPECT_EQ(out.find("Missing"), std::string::npos) << out;
+
+  // A level with nothing to paint could never end: the check refuses it by name.
+  write("records/G.json", R"({"type": "LevelGroup", "name": "G", "thumb": "thumbnails/G",
+    "levels": [{"template": {"template": "House"}}, {"template": {"template": "Empty"}}]})");
+  write("templates/Empty.json", R"({"type": "Template", "root": {"name": "Empty",
+    "components": [{"type": "Level", "thumbnail": "thumbnails/Empty"}], "children": [{"name": "Stand"}]}})");
+  fs::copy_file(dir / "thumbnails" / "House.png", dir / "thumbnails" / "Empty.png");
+  EXPECT_EQ(RunCommand(check, out), 1) << out;
+  EXPECT_NE(out.find("level Empty from group G has no template: "), std::string::npos) << out;
+  EXPECT_NE(out.find("a level needs at least one paint target"), std::string::npos) << out;
+  EXPECT_NE(out.find("Errors found!"), std::string::npos) << out;
 }
 
 }  // namespace
