@@ -83,6 +83,26 @@ void AutoPlayer::Drag() {
   dragFrame = dragFrame < kSteps ? dragFrame + 1 : -1;
 }
 
+bool AutoPlayer::Stalled() {
+  constexpr int kStaleHolds = 4;
+  ColorGroup* group = core ? core->CurrentColor() : nullptr;
+  if (!group) return false;
+  if (group != stallGroup) {
+    stallGroup = group;
+    bestRatio = group->globalCompletionRatio;
+    staleHolds = 0;
+    return false;
+  }
+  if (group->globalCompletionRatio > bestRatio) {
+    bestRatio = group->globalCompletionRatio;
+    staleHolds = 0;
+    return false;
+  }
+  if (++staleHolds < kStaleHolds) return false;
+  staleHolds = 0;
+  return true;
+}
+
 void AutoPlayer::Update() {
   if (!core) return;
   if (dragFrame >= 0) {
@@ -95,7 +115,7 @@ void AutoPlayer::Update() {
   }
   Vector2 aim;
   if (!holding) {
-    if (!PickAim(aim)) {
+    if (Stalled() || !PickAim(aim)) {
       dragFrame = 0;
       Drag();
       return;

@@ -30,10 +30,16 @@ protected:
 private:
   bool PickAim(Engine::Vector2& screen);
   void Release();
-  // Turns the model with a drag in the bottom band when no paint needed faces the camera.
+  // Turns the model with a drag in the bottom band when no paint needed faces the camera, or
+  // when the paint it aims at stops coming (hidden behind other parts from this side).
   void Drag();
+  // Whether the last few holds left the current group no further on.
+  bool Stalled();
   Engine::Random rng{1};
   int heldFor = 0;
   int dragFrame = -1;
   Engine::Vector2 lastAim{0, 0};
+  const void* stallGroup = nullptr;
+  float bestRatio = -1;
+  int staleHolds = 0;
 };
