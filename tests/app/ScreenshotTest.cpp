@@ -35,8 +35,10 @@ TEST(Screenshot, ShowsTheBackdropAndThePaintedModel) {
   EXPECT_EQ(image.width, 720);
   EXPECT_EQ(image.height, 1280);
   auto at = [&](int x, int y) { return image.pixels[size_t(y) * size_t(image.width) + size_t(x)]; };
-  EXPECT_EQ(at(5, 5), Engine::Color32(255, 255, 255, 255));
+  // Rows count from the bottom, where the turning strip lies over the backdrop.
+  EXPECT_EQ(at(5, 640), Engine::Color32(255, 255, 255, 255));
   EXPECT_EQ(at(714, 1274), Engine::Color32(255, 255, 255, 255));
+  EXPECT_NE(at(5, 5), Engine::Color32(255, 255, 255, 255)) << "the turning strip shows";
   int painted = 0, nonWhite = 0;
   for (auto& c : image.pixels) {
     if (Saturated(c)) ++painted;
