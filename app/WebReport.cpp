@@ -18,6 +18,7 @@
 #include "core/Paintable.h"
 #include "engine/base/Random.h"
 #include "engine/platform/Screen.h"
+#include "engine/platform/web/WebPlatform.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -137,6 +138,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* vermelo_web_report() {
       }
   r["buttons"] = buttons;
   r["ratio"] = emscripten_get_device_pixel_ratio();
+  r["frameMs"] = Engine::WebPlatform::LastFrameMilliseconds();
+  r["meanFrameMs"] = Engine::WebPlatform::MeanFrameMilliseconds();
+  r["frames"] = Engine::WebPlatform::FramesRecorded();
   text = r.dump();
   return text.c_str();
 }

@@ -117,9 +117,12 @@ try {
       await sleep(100);
     }
   }
-  await waitFor('the end of the level', (r) => r.state === 'GS_LEVEL_ENDED' || r.screens.finish, 60);
+  r = await waitFor('the end of the level', (r) => r.state === 'GS_LEVEL_ENDED' || r.screens.finish, 60);
   const playSeconds = ((Date.now() - playStart) / 1000).toFixed(1);
   console.log(`web-test: level "${level}" completed by touch: ${taps} taps, ${drags} drags, ${playSeconds} s`);
+  // The game's own main-thread time per frame (SwiftShader draws in another process).
+  console.log(`web-test: frame time in the page: ${r.meanFrameMs.toFixed(2)} ms mean over ${r.frames} frames ` +
+    `(${(100 * r.meanFrameMs / 16.7).toFixed(0)}% of 16.7 ms)`);
 
   // Through the finish screen to the gallery, which credits the level's gems.
   await waitFor('the finish screen', (r) => r.screens.finish, 60);

@@ -14,6 +14,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Screen.h"
+#include "engine/platform/web/WebPlatform.h"
 #include "engine/render/GraphicsContext.h"
 #include "engine/scene/Scene.h"
 
@@ -159,6 +160,7 @@ void Frame() {
   glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   l.scene->Frame(dt);
+  WebPlatform::RecordFrame(emscripten_get_now() - now);
 }
 
 }  // namespace

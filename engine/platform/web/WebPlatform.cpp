@@ -96,6 +96,27 @@ void WebPlatform::Install() {
   });
 }
 
+namespace {
+struct FrameTimes {
+  double last = 0, total = 0;
+  int64_t count = 0;
+};
+FrameTimes& Times() {
+  static FrameTimes t;
+  return t;
+}
+}  // namespace
+
+void WebPlatform::RecordFrame(double ms) {
+  FrameTimes& t = Times();
+  t.last = ms;
+  t.total += ms;
+  ++t.count;
+}
+double WebPlatform::LastFrameMilliseconds() { return Times().last; }
+double WebPlatform::MeanFrameMilliseconds() { return Times().count ? Times().total / double(Times().count) : 0; }
+int64_t WebPlatform::FramesRecorded() { return Times().count; }
+
 void WebPlatform::Vibrate(int64_t milliseconds) {
   if (milliseconds > 0) vermelo_web_vibrate(int(milliseconds > 10000 ? 10000 : milliseconds));
 }

@@ -23,6 +23,13 @@ public:
   static std::string PageQuery();
 
   static void Vibrate(int64_t milliseconds);
+
+  // Main-thread time of the game's frames (the scene's work, not the browser's compositing):
+  // the app loop records each one; the page's report reads the last and the running mean.
+  static void RecordFrame(double milliseconds);
+  static double LastFrameMilliseconds();
+  static double MeanFrameMilliseconds();
+  static int64_t FramesRecorded();
 };
 
 }  // namespace Engine
