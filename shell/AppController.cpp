@@ -367,7 +367,7 @@ int64_t AppController::GetInstallDateTime() {
 
 double AppController::GetTotalDailyDays() {
   const int64_t start = GetDailyStartTime();
-  return double(DateTime::Now() - start) / double(DateTime::TicksPerDay);
+  return double(Kesto::Toolkit::SaturatingSub(DateTime::Now(), start)) / double(DateTime::TicksPerDay);
 }
 
 int32_t AppController::GetMaxDailyLevelIndex() { return TruncToInt32(GetTotalDailyDays()); }
@@ -393,7 +393,8 @@ int32_t AppController::GetOpenDailyLevelCount() {
 }
 
 int64_t AppController::GetNextDailyUnlockDateTime() {
-  return GetDailyStartTime() + (int64_t(GetMaxDailyLevelIndex()) + 1) * DateTime::TicksPerDay;
+  using namespace Kesto::Toolkit;
+  return SaturatingAdd(GetDailyStartTime(), SaturatingMul(int64_t(GetMaxDailyLevelIndex()) + 1, DateTime::TicksPerDay));
 }
 
 // ---- debug panel ----
@@ -420,14 +421,20 @@ void AppController::Poor() {
   onCurrenciesChanged.Invoke();
 }
 
-void AppController::AddInstallDays(int32_t days) { AddInstalTimeSpan(int64_t(days) * DateTime::TicksPerDay); }
+void AppController::AddInstallDays(int32_t days) {
+  AddInstalTimeSpan(Kesto::Toolkit::SaturatingMul(days, DateTime::TicksPerDay));
+}
 
 void AppController::AddInstalTimeSpan(int64_t timeSpanTicks) {
-  Data().installDate = GetInstallDateTime() - timeSpanTicks;
+  // Kept within the calendar (and off 0, which means "not recorded"), however far it is moved.
+  Data().installDate = std::clamp<int64_t>(Kesto::Toolkit::SaturatingSub(GetInstallDateTime(), timeSpanTicks), 1,
+                                           DateTime::MaxTicks);
   savedDataController->SaveData();
   onDailyScheduleChanged.Invoke();
 }
 
 void AppController::NewDailyInMinutes(int32_t minutes) {
-  AddInstalTimeSpan((GetNextDailyUnlockDateTime() - DateTime::Now()) - int64_t(minutes) * DateTime::TicksPerMinute);
+  using namespace Kesto::Toolkit;
+  AddInstalTimeSpan(SaturatingSub(SaturatingSub(GetNextDailyUnlockDateTime(), DateTime::Now()),
+                                  int64_t(minutes) * DateTime::TicksPerMinute));
 }

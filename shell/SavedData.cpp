@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/base/DateTime.h"
 #include "engine/base/Log.h"
 
 using Kesto::Toolkit::Json;
@@ -56,6 +57,13 @@ void FromJson(const Json& j, SavedData& data) {
   ReadMemberOrDefault(j, "inventory", data.inventory);
   ReadListMemberOrDefault(j, "levels", data.levels);
   ReadMemberOrDefault(j, "installDate", data.installDate);
+  // A tick count outside the calendar would throw the daily schedule's arithmetic off its
+  // range; the date is recorded afresh at its next query instead.
+  if (data.installDate < 0 || data.installDate > Engine::DateTime::MaxTicks) {
+    Kesto::Toolkit::RefuseMember("installDate", std::to_string(data.installDate) +
+                                                    " is not a date-time between the years 1 and 9999");
+    data.installDate = 0;
+  }
   ReadListMemberOrDefault(j, "purchasedLevelNames", data.purchasedLevelNames);
   ReadListMemberOrDefault(j, "purchasedLevelGroupNames", data.purchasedLevelGroupNames);
   ReadMemberOrDefault(j, "vibrationEnabled", data.vibrationEnabled);

@@ -13,6 +13,8 @@ public:
   static constexpr int64_t TicksPerMinute = 60 * TicksPerSecond;
   static constexpr int64_t TicksPerHour = 60 * TicksPerMinute;
   static constexpr int64_t TicksPerDay = 24 * TicksPerHour;
+  // The last tick of the year 9999: dates beyond it (or before year 1) are not date-times.
+  static constexpr int64_t MaxTicks = 3'155'378'975'999'999'999;
 
   using Clock = std::function<int64_t()>;
 

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -372,6 +374,51 @@ TEST_F(DailyScheduleTest, DebugOperationsMoveTheInstallDate) {
   now += 5 * DateTime::TicksPerMinute;
   EXPECT_EQ(app->GetMaxDailyLevelIndex(), 2);
   EXPECT_EQ(app->GetAvailableLevelCount(), 2 + 3);  // the open group's two levels and daily levels 0 to 2
+}
+
+// Moved as far as the debug panel can move it, the install date stays a date-time and the
+// schedule's sums stay in range (they used to wrap to dates thousands of years off).
+TEST_F(DailyScheduleTest, TheInstallDateMovedToTheEndsStaysInTheCalendar) {
+  ASSERT_EQ(DateTime::FromCivil(10000, 1, 1) - 1, DateTime::MaxTicks);
+  const int64_t day = DateTime::TicksPerDay;
+  struct Case { const char* move; std::function<void()> apply; int64_t install; };
+  const std::vector<Case> cases = {
+      {"AddInstallDays(INT32_MAX)", [&] { app->AddInstallDays(std::numeric_limits<int32_t>::max()); }, 1},
+      {"AddInstallDays(INT32_MIN)", [&] { app->AddInstallDays(std::numeric_limits<int32_t>::min()); }, DateTime::MaxTicks},
+      {"AddInstalTimeSpan(INT64_MAX)", [&] { app->AddInstalTimeSpan(std::numeric_limits<int64_t>::max()); }, 1},
+      {"AddInstalTimeSpan(INT64_MIN)", [&] { app->AddInstalTimeSpan(std::numeric_limits<int64_t>::min()); }, DateTime::MaxTicks},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.move);
+    saved->SavedData().installDate = now;
+    c.apply();
+    const int64_t install = app->GetInstallDateTime();
+    EXPECT_EQ(install, c.install);
+    EXPECT_GE(install, 1);
+    EXPECT_LE(install, DateTime::MaxTicks);
+    EXPECT_EQ(saved->LoadData()->installDate, install) << "saved as it is";
+    // The next daily level opens within two days from now, whichever way the date went (with
+    // the start ahead of the clock, the day count truncates toward zero).
+    const int64_t next = app->GetNextDailyUnlockDateTime();
+    EXPECT_GT(next, now);
+    EXPECT_LE(next, now + 2 * day);
+  }
+}
+
+// Gems at the top of the range: a won level and the debug panel's Rich leave them there.
+TEST_F(AppControllerTest, GemsAtTheTopOfTheRangeStayThere) {
+  const int64_t max = std::numeric_limits<int64_t>::max();
+  CreateShell([max](SavedData& d) { d.inventory.SetCount(SavedDataTUType::CURRENCY, max - 5); });
+  world.Frames(1);
+  FinishLevel();
+  EXPECT_EQ(StoredGems(), max);
+  EXPECT_EQ(app->GetShownCurrencies(), max - 10);
+  app->Rich();
+  EXPECT_EQ(app->GetCurrencies(), max);
+  app->Quit();
+  auto reward = app->ApplyPendingLevelRewards();
+  ASSERT_TRUE(reward);
+  EXPECT_EQ(app->GetShownCurrencies(), max);
 }
 
 }  // namespace

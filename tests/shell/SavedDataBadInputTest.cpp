@@ -140,6 +140,17 @@ TEST_F(SavedDataBadInputTest, ADamagedMemberCostsOnlyItself) {
        [](SavedData& d) { d.installDate = 0; }},
       {"installDate", "9223372036854775808", "installDate in the record " + Path() + ": integer 9223372036854775808 out of range",
        [](SavedData& d) { d.installDate = 0; }},
+      // tick counts outside the calendar would throw the daily schedule off its range
+      {"installDate", "9223372036854775807",
+       "installDate in the record " + Path() + ": 9223372036854775807 is not a date-time between the years 1 and 9999; "
+       "installDate keeps its default",
+       [](SavedData& d) { d.installDate = 0; }},
+      {"installDate", "-9223372036854775808", "installDate in the record " + Path() + ": -9223372036854775808 is not a date-time",
+       [](SavedData& d) { d.installDate = 0; }},
+      {"installDate", "3155378976000000000", "installDate in the record " + Path() + ": 3155378976000000000 is not a date-time",
+       [](SavedData& d) { d.installDate = 0; }},
+      {"installDate", "-1", "installDate in the record " + Path() + ": -1 is not a date-time",
+       [](SavedData& d) { d.installDate = 0; }},
       {"levels", R"({"levelId":"A"})", "levels in the record " + Path() + ": expected array, found object; levels keeps its default",
        [](SavedData& d) { d.levels.clear(); }},
       {"levels", R"([{"levelId":"A","completed":true},{"levelId":7}])",

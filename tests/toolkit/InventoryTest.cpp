@@ -93,11 +93,20 @@ TEST(InventoryTest, HasCostAndPayCost) {
   }
 }
 
-TEST(InventoryTest, CountsOverflowByWrappingNotByUndefinedBehaviour) {
-  Inv inv;
-  inv.SetCount(kCoins, std::numeric_limits<int64_t>::max());
-  inv.AddReward(kCoins, 1);
-  EXPECT_EQ(inv.GetCount(kCoins), std::numeric_limits<int64_t>::min());
+// A balance at the ends of the range stays there: a wrap would turn the richest player into
+// the poorest.
+TEST(InventoryTest, CountsStopAtTheEndsOfTheRange) {
+  const int64_t max = std::numeric_limits<int64_t>::max(), min = std::numeric_limits<int64_t>::min();
+  struct Case { int64_t balance; int64_t reward; int64_t cost; int64_t afterReward; int64_t afterCost; };
+  for (Case c : {Case{max, 1, 0, max, max}, Case{max - 5, 10, -10, max, max}, Case{min, -1, 0, min, min},
+                 Case{min + 5, -10, 0, min, min}, Case{max, min, -1, -1, 0}}) {
+    Inv inv;
+    inv.SetCount(kCoins, c.balance);
+    inv.AddReward(kCoins, c.reward);
+    EXPECT_EQ(inv.GetCount(kCoins), c.afterReward) << c.balance << " + " << c.reward;
+    inv.PayCost(Unit(kCoins, c.cost));
+    EXPECT_EQ(inv.GetCount(kCoins), c.afterCost) << "then paying " << c.cost;
+  }
 }
 
 TEST(InventoryTest, UnitsAndListsRoundTripThroughJson) {

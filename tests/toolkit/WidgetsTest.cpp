@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,21 @@ TEST_F(UiScene, CounterCountsTowardsItsTargetInRealTimeAndIgnoresTheSameTarget) 
   EXPECT_EQ(anim->GetCurrentStateName(), "Decrement");
   Frames(6);
   EXPECT_EQ(counter->currentValue, 140);
+
+  // Near the top of the 64-bit range the values in between stay between the two ends.
+  counter->delay = 0;
+  const int64_t max = std::numeric_limits<int64_t>::max();
+  for (int64_t from : {max - 10, max - 100000}) {
+    counter->Init(from);
+    counter->SetTargetValue(max);
+    for (int i = 0; i < 4; ++i) {
+      Frames(1);
+      EXPECT_GE(counter->currentValue, from) << from;
+      EXPECT_LE(counter->currentValue, max) << from;
+    }
+    Frames(2);
+    EXPECT_EQ(counter->currentValue, max);
+  }
   Time::SetTimeScale(1);
 }
 

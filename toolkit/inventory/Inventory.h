@@ -1,12 +1,14 @@
 #pragma once
-// Counts per inventory key. Nothing here clamps or checks signs: a negative reward lowers the
-// balance, and callers check the balance before they pay.
+// Counts per inventory key. Nothing here checks signs: a negative reward lowers the balance,
+// and callers check the balance before they pay. Counts stop at the ends of the 64-bit range
+// rather than wrap round: a reward on a balance at the top leaves it at the top.
 #include <cstdint>
 #include <functional>
 
 #include "toolkit/data/SerializableDictionary.h"
 #include "toolkit/inventory/TransactionUnit.h"
 #include "toolkit/inventory/TransactionUnitList.h"
+#include "toolkit/utils/SaturatingMath.h"
 
 namespace Kesto::Toolkit::Inventory {
 
@@ -20,7 +22,7 @@ public:
 
   void AddReward(const TUType& tuType, int64_t count) {
     if (int64_t* stored = this->Find(tuType))
-      *stored = Wrap(*stored, count, true);
+      *stored = SaturatingAdd(*stored, count);
     else
       this->Add(tuType, count);
   }
@@ -44,15 +46,8 @@ public:
     if (tu.count == 0) return true;
     if (!HasCost(tu)) return false;
     int64_t* stored = this->Find(tu.type);
-    *stored = Wrap(*stored, tu.count, false);
+    *stored = SaturatingSub(*stored, tu.count);
     return true;
-  }
-
-private:
-  // Two's-complement wrap instead of undefined behaviour on overflow.
-  static int64_t Wrap(int64_t a, int64_t b, bool add) {
-    uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
-    return static_cast<int64_t>(add ? ua + ub : ua - ub);
   }
 };
 

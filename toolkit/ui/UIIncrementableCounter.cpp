@@ -1,5 +1,6 @@
 #include "toolkit/ui/UIIncrementableCounter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/assets/Archive.h"
@@ -70,7 +71,11 @@ void UIIncrementableCounter::Update() {
   } else if (t >= delay) {
     const float from = float(lastTargetChangeValue), to = float(targetValue);
     const float k = (t - delay) / incDuration;
-    SetCurrentValue(int64_t(std::trunc(from + (to - from) * k)));
+    const double v = std::trunc(from + (to - from) * k);
+    // Kept between the two ends before it turns back into an integer: near the top of the
+    // range the float rounds beyond what 64 bits hold.
+    const int64_t low = std::min(lastTargetChangeValue, targetValue), high = std::max(lastTargetChangeValue, targetValue);
+    SetCurrentValue(v <= double(low) ? low : v >= double(high) ? high : int64_t(v));
   }
 }
 
