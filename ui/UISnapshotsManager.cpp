@@ -1,11 +1,16 @@
 #include "ui/UISnapshotsManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ar/ARCamFollower.h"
 #include "ar/ARController.h"
 #include "ar/ARDirector.h"
+#include "core/CoreController.h"
 #include "core/Level.h"
+#include "core/Pickup.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/assets/Archive.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Screen.h"
@@ -33,6 +38,7 @@ void UISnapshotsManager::Fields(Engine::Archive& ar) {
   ar("snapHeightRatio", snapHeightRatio);
   ar("snapDeltaHeightRatio", snapDeltaHeightRatio);
   ar("maxCachedSnapshots", maxCachedSnapshots);
+  ar("snapModelMargin", snapModelMargin);
 }
 
 // The application controller may be created before or after this manager.
@@ -91,16 +97,33 @@ bool UISnapshotsManager::TakeSnapShot(Level* level) {
     drawn = Engine::GLRenderer::Render(*arCam);
     arCam->targetTexture = arTarget;
     cam->clearFlags = CameraClearFlags::Nothing;
-  } else {
+  }
+  const Zone zone = SnapshotZone(sw, sh, size.width, size.height, snapHeightRatio, snapDeltaHeightRatio);
+  // Outside AR the camera is moved to frame the model for this shot (a tall model would lose its
+  // top in a fixed square); in AR the shot keeps the player's view over the camera picture.
+  const Engine::Vector3 camPosition = cam->transform()->position();
+  if (!(controller && arCam)) {
     // Transparent white: the picture keeps a transparent background.
     cam->clearFlags = CameraClearFlags::SolidColor;
     cam->backgroundColor = Engine::Color(1, 1, 1, 0);
+    FrameModel(*cam, level, zone);
   }
+  // The picture is of the model: colour pickups floating beside it stay out of it.
+  // Only their drawing is switched off, for the one render: the pickups themselves run on.
+  std::vector<Engine::MeshRenderer*> pickups;
+  if (AppController* app = AppController::Instance())
+    if (CoreController* core = app->coreGame.get(); core && core->CurrentLevelInstance)
+      for (Pickup* p : core->CurrentLevelInstance->GetComponentsInChildren<Pickup>())
+        for (Engine::MeshRenderer* r : p->GetComponentsInChildren<Engine::MeshRenderer>())
+          if (r->enabled()) pickups.push_back(r);
+  for (Engine::MeshRenderer* r : pickups) r->SetEnabled(false);
   std::shared_ptr<Engine::RenderTexture> snapTarget = cam->targetTexture;
   cam->targetTexture = target;
   drawn = Engine::GLRenderer::Render(*cam) && drawn;
   cam->targetTexture = snapTarget;
   cam->clearFlags = CameraClearFlags::Depth;
+  cam->transform()->SetPosition(camPosition);
+  for (Engine::MeshRenderer* r : pickups) r->SetEnabled(true);
 
   Texture2D capture(size.width, size.height, Engine::TextureFormat::ARGB32, false);
   // Without a picture there is nothing to store: an empty file would pass for a snapshot.
@@ -110,7 +133,6 @@ bool UISnapshotsManager::TakeSnapShot(Level* level) {
   }
   target.reset();
 
-  const Zone zone = SnapshotZone(sw, sh, size.width, size.height, snapHeightRatio, snapDeltaHeightRatio);
   std::shared_ptr<Texture2D> result =
       UIUtils::GetTextureZone(capture, zone.x0, zone.y0, zone.zw, zone.zh, snapFileWidth, snapFileHeight);
   const std::string path = UIUtils::GetLevelSnapShotPath(level);
@@ -123,6 +145,53 @@ bool UISnapshotsManager::TakeSnapShot(Level* level) {
   lastUse.erase(level);
   GetSnapshot(level);
   return true;
+}
+
+void UISnapshotsManager::FrameModel(Engine::Camera& cam, Level* level, const Zone& zone) {
+  if (snapModelMargin < 0) return;
+  AppController* app = AppController::Instance();
+  CoreController* core = app ? app->coreGame.get() : nullptr;
+  Level* live = core ? core->CurrentLevelInstance.get() : nullptr;
+  if (!live || core->CurrentLevelTemplate.get() != level) return;
+  // The model as drawn: its visible meshes, without the colour pickups floating beside it.
+  std::vector<Engine::Vector3> points;
+  for (Engine::MeshRenderer* r : live->GetComponentsInChildren<Engine::MeshRenderer>()) {
+    auto* filter = r->GetComponent<Engine::MeshFilter>();
+    if (!r->isActiveAndEnabled() || !filter || !filter->sharedMesh() || r->GetComponentInParent<Pickup>()) continue;
+    if (!cam.IsLayerVisible(r->gameObject()->layer)) continue;
+    const Engine::Matrix4x4 m = r->transform()->localToWorldMatrix();
+    for (const Engine::Vector3& v : filter->sharedMesh()->vertices) points.push_back(Engine::Vector3(m * Engine::Vector4(v, 1)));
+  }
+  if (points.empty()) return;
+  Engine::Transform* t = cam.transform();
+  const Engine::Vector3 right = t->right(), up = t->up(), forward = t->forward();
+  const float fill = std::clamp(1 - 2 * snapModelMargin, 0.1f, 1.0f);
+  Engine::Vector3 centre(0);
+  for (const Engine::Vector3& p : points) centre += p;
+  centre /= float(points.size());
+  // A few corrections from where the vertices land: centre the model on the zone, then scale
+  // its larger side to the zone's free part by moving along the view.
+  for (int pass = 0; pass < 5; ++pass) {
+    float x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+    bool behind = false;
+    for (const Engine::Vector3& p : points) {
+      const Engine::Vector3 v = cam.WorldToViewportPoint(p);
+      if (v.z <= cam.nearClipPlane) behind = true;
+      x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+    }
+    const float distance = glm::dot(centre - t->position(), forward);
+    if (behind || !(distance > 0)) {
+      t->SetPosition(t->position() - forward * std::max(1.0f, std::abs(distance)));
+      continue;
+    }
+    // Viewport units to world units at the model's depth.
+    const float tanHalf = std::tan(glm::radians(cam.fieldOfView * 0.5f));
+    const float spanY = 2 * distance * tanHalf, spanX = spanY * cam.aspect();
+    const float dx = (x0 + x1) * 0.5f - (zone.x0 + zone.zw * 0.5f);
+    const float dy = (y0 + y1) * 0.5f - (zone.y0 + zone.zh * 0.5f);
+    const float scale = std::max((x1 - x0) / (zone.zw * fill), (y1 - y0) / (zone.zh * fill));
+    t->SetPosition(t->position() + right * (dx * spanX) + up * (dy * spanY) - forward * (distance * (scale - 1)));
+  }
 }
 
 Texture2D* UISnapshotsManager::GetSnapshot(Level* level) {

@@ -34,6 +34,9 @@ public:
   // How many loaded snapshots stay in memory (4 MiB each at 1024 x 1024); past it the one used
   // longest ago goes, and is loaded again from its file when asked for.
   int32_t maxCachedSnapshots = 3;
+  // Share of the picture's side left free around the model on each side; the camera is moved
+  // (for the shot only) so the whole model fits inside, whatever its height. Negative: no framing.
+  float snapModelMargin = 0.06f;
 
   // Run-time state.
   std::map<const Level*, std::shared_ptr<Engine::Texture2D>> snapshotDic;
@@ -78,6 +81,8 @@ private:
   // again.
   void StopLoad();
   void PlugIntoApp();
+  // Moves the snapshot camera so the level's model fills the zone with the margin around it.
+  void FrameModel(Engine::Camera& cam, Level* level, const Zone& zone);
 
   // Puts a loaded texture in the cache, making room within maxCachedSnapshots.
   void Store(const Level* level, std::shared_ptr<Engine::Texture2D> texture);
