@@ -1,5 +1,9 @@
 #include "ui/UIFinish.h"
 
+#include <algorithm>
+
+#include "engine/time/Time.h"
+
 #include "core/CoreController.h"
 #include "core/Level.h"
 #include "engine/assets/Archive.h"
@@ -28,10 +32,17 @@ void UIFinish::Fields(Engine::Archive& ar) {
   ar("screenShotCam", screenShotCam);
   ar("resWidth", resWidth);
   ar("resHeight", resHeight);
+  ar("flash", flash);
+  ar("savedNote", savedNote);
+  ar("flashDuration", flashDuration);
+  ar("savedNoteDuration", savedNoteDuration);
 }
 
 void UIFinish::Show() {
   continued = false;
+  shotAt = -1;
+  if (Engine::UI::Image* f = flash.get()) f->gameObject()->SetActive(false);
+  if (Engine::GameObject* note = savedNote.get()) note->SetActive(false);
   UIMenu::Show();
 }
 
@@ -45,9 +56,13 @@ void UIFinish::ShowAnimationEnd() {
 void UIFinish::SnapShot() {
   AppController* app = appController.get();
   Level* level = CurrentLevelTemplate(app);
-  if (UISnapshotsManager* snapshots = UISnapshotsManager::Instance())
-    snapshots->TakeSnapShot(level);
-  else
+  if (UISnapshotsManager* snapshots = UISnapshotsManager::Instance()) {
+    // The shot is taken before the flash shows: the flash is not in the picture.
+    if (snapshots->TakeSnapShot(level)) {
+      shotAt = Engine::Time::unscaledTime();
+      Update();
+    }
+  } else
     Engine::Log::Error("There is no snapshot manager", this);
   if (app) app->onLevelUpdated.Invoke(level ? level->gameObject() : nullptr);
 }
@@ -55,6 +70,20 @@ void UIFinish::SnapShot() {
 void UIFinish::SnapAndShare() {
   SnapShot();
   if (UIShare* share = uiShare.get()) share->Show(CurrentLevelTemplate(appController.get()));
+}
+
+// The flash fades out over flashDuration; the note stays savedNoteDuration.
+void UIFinish::Update() {
+  const float t = shotAt < 0 ? 1e9f : Engine::Time::unscaledTime() - shotAt;
+  if (Engine::UI::Image* f = flash.get()) {
+    const bool on = t < flashDuration;
+    if (f->gameObject()->activeSelf() != on) f->gameObject()->SetActive(on);
+    if (on) f->color.a = 1 - t / std::max(flashDuration, 1e-3f);
+  }
+  if (Engine::GameObject* note = savedNote.get()) {
+    const bool on = t < savedNoteDuration;
+    if (note->activeSelf() != on) note->SetActive(on);
+  }
 }
 
 // Once per showing: a second back key while the rating or notification question is up must

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "engine/render/Camera.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Image.h"
 #include "ui/UIMenu.h"
 
 class UIShare;
@@ -18,6 +20,11 @@ public:
   Engine::Ref<Engine::Camera> screenShotCam;
   int32_t resWidth = 0;
   int32_t resHeight = 0;
+  // Feedback of a snapshot taken: a white flash over the screen that fades, and a short note.
+  Engine::Ref<Engine::UI::Image> flash;
+  Engine::Ref<Engine::GameObject> savedNote;
+  float flashDuration = 0.35f;
+  float savedNoteDuration = 1.6f;
 
   void Fields(Engine::Archive& ar) override;
 
@@ -31,6 +38,10 @@ public:
   // The back key continues, as the phone's back button leaves a finished level.
   bool OnBack() override;
 
+protected:
+  void Update() override;
+
 private:
   bool continued = false;
+  float shotAt = -1;  // unscaled time of the last snapshot taken, -1 for none
 };

@@ -7,6 +7,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/services/share/ShareSheet.h"
 #include "shell/AppController.h"
+#include "toolkit/localization/LocalizationManager.h"
 #include "ui/UIUtils.h"
 
 VERMELO_COMPONENT(UIShare, "UIShare");
@@ -28,6 +29,7 @@ void UIShare::Fields(Engine::Archive& ar) {
   TextureField(ar, "shareImageBg", shareImageBg);
   TextureField(ar, "shareImageFg", shareImageFg);
   ar("shareUrl", shareUrl);
+  ar("resultText", resultText);
 }
 
 namespace {
@@ -43,6 +45,8 @@ void UIShare::Show(Level* levelToShare) {
   // Read fresh: the snapshot may have just been taken. The old texture goes with the new one.
   if (Engine::UI::RawImage* raw = image.get())
     raw->texture = UIUtils::GetLevelSnapShotTexture(SharedLevel(appController.get(), level.get()));
+  pendingShare.reset();
+  if (auto* label = resultText.get()) label->SetText("");
   UIMenu::Show();
 }
 
@@ -62,7 +66,42 @@ bool UIShare::Share() {
   if (!composed) return false;
   const std::string path = UIUtils::GetTempSharePath();
   if (!UIUtils::WritePng(*composed, path)) return false;
-  return Engine::ShareSheet::ShareFile(path);
+  pendingShare = Engine::ShareSheet::Share(path);
+  const auto result = pendingShare->result();
+  if (pendingShare->done()) {
+    ShowResult(*pendingShare);
+    pendingShare.reset();
+  }
+  return result != Engine::ShareSheet::Result::NothingToShare && result != Engine::ShareSheet::Result::NoApplication;
+}
+
+void UIShare::Update() {
+  if (pendingShare && pendingShare->done()) {
+    ShowResult(*pendingShare);
+    pendingShare.reset();
+  }
+}
+
+// The player sees how it went; with nothing to share with, where the picture is.
+void UIShare::ShowResult(const Engine::ShareSheet::Request& request) {
+  using namespace Kesto::Toolkit::Localization;
+  using Result = Engine::ShareSheet::Result;
+  if (request.result() == Result::NoApplication)
+    Engine::Log::Warning("No application to share " + request.path(), this);
+  auto* label = resultText.get();
+  if (!label) return;
+  auto* manager = LocalizationManager::Instance();
+  switch (request.result()) {
+    case Result::Opened:
+      label->SetText(manager ? manager->Localize("share_opened") : "share_opened");
+      break;
+    case Result::NoApplication:
+      label->SetText(manager ? manager->LocalizeFormat("share_no_app", {FormatArg(request.path())})
+                             : request.path());
+      break;
+    default:
+      break;
+  }
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/render/Texture2D.h"
+#include "engine/services/share/ShareSheet.h"
+#include "toolkit/ui/TextWrapper.h"
 #include "engine/ui/RawImage.h"
 #include "ui/UIMenu.h"
 
@@ -17,6 +19,8 @@ public:
   std::shared_ptr<Engine::Texture2D> shareImageBg;
   std::shared_ptr<Engine::Texture2D> shareImageFg;
   std::string shareUrl;  // kept for the scene, not used
+  // Where the player reads how the share went (optional).
+  Engine::Ref<TextWrapper> resultText;
 
   // Run time.
   Engine::Ref<Level> level;
@@ -25,6 +29,15 @@ public:
 
   using UIMenu::Show;
   void Show(Level* levelToShare);
-  // Bound to the share button. False (logged) when nothing was shared.
+  // Bound to the share button. False (logged) when nothing was shared. The desktop opener
+  // answers later: the result line follows when it does.
   bool Share();
+  // The share under way, until its answer is shown.
+  std::shared_ptr<Engine::ShareSheet::Request> pendingShare;
+
+protected:
+  void Update() override;
+
+private:
+  void ShowResult(const Engine::ShareSheet::Request& request);
 };

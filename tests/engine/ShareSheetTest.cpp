@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <chrono>
+#include <thread>
 
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
@@ -76,10 +78,10 @@ TEST_F(ShareSheetTest, DesktopOpenerGetsThePathAsOneArgumentWithoutAShell) {
   const std::string saved = oldPath ? oldPath : "";
   ::setenv("PATH", (bin.string() + ":" + saved).c_str(), 1);
   Engine::Application::SetHeadless(false);
-  const bool ok = ShareSheet::ShareFile(file.string());
+  auto request = ShareSheet::Share(file.string());
   ::setenv("PATH", saved.c_str(), 1);
-
-  EXPECT_TRUE(ok);
+  for (int i = 0; i < 1000 && !request->done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(request->result(), ShareSheet::Result::Opened);
   std::ifstream in(args);
   std::stringstream got;
   got << in.rdbuf();
@@ -87,6 +89,44 @@ TEST_F(ShareSheetTest, DesktopOpenerGetsThePathAsOneArgumentWithoutAShell) {
   for (const char* p : {"pwned", "pwned2", "pwned3"}) {
     EXPECT_FALSE(fs::exists(dir / p));
     EXPECT_FALSE(fs::exists(fs::current_path() / p));
+  }
+}
+
+// The opener runs beside the game: a slow one does not hold the share up, and one that finds no
+// application (xdg-open exits non-zero) or is missing is reported as such.
+TEST_F(ShareSheetTest, TheOpenerIsWaitedForOffTheCallerAndItsAnswerReported) {
+  fs::path bin = dir / "bin";
+  fs::create_directories(bin);
+  fs::path file = Touch("ShareTmp.png");
+  const char* oldPath = std::getenv("PATH");
+  const std::string saved = oldPath ? oldPath : "";
+  Engine::Application::SetHeadless(false);
+  struct Case { const char* what; const char* script; ShareSheet::Result result; };
+  const Case cases[] = {
+      {"slow opener", "#!/bin/sh\n/bin/sleep 1\n", ShareSheet::Result::Opened},
+      {"no application", "#!/bin/sh\nexit 3\n", ShareSheet::Result::NoApplication},
+      {"no opener at all", nullptr, ShareSheet::Result::NoApplication},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(bin / "xdg-open");
+    if (c.script) {
+      std::ofstream(bin / "xdg-open") << c.script;
+      ::chmod((bin / "xdg-open").c_str(), 0755);
+    }
+    // Only the stand-in's folder: a real opener on this machine must not answer.
+    ::setenv("PATH", bin.string().c_str(), 1);
+    const auto start = std::chrono::steady_clock::now();
+    auto request = ShareSheet::Share(file.string());
+    const auto spent = std::chrono::steady_clock::now() - start;
+    ::setenv("PATH", saved.c_str(), 1);
+    if (c.script && std::string(c.what) == "slow opener") {
+      EXPECT_FALSE(request->done()) << "the share waited for the opener";
+      EXPECT_LT(spent, std::chrono::milliseconds(900));
+    }
+    for (int i = 0; i < 1000 && !request->done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(request->result(), c.result);
+    EXPECT_EQ(request->path(), fs::absolute(file).string());
   }
 }
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
@@ -25,37 +26,54 @@ ShareSheet::Handler ShareSheet::SetHandler(Handler handler) {
   return previous;
 }
 
-bool ShareSheet::ShareFile(const std::string& path) {
+std::shared_ptr<ShareSheet::Request> ShareSheet::Share(const std::string& path) {
   namespace fs = std::filesystem;
+  auto request = std::make_shared<Request>();
+  request->file = path;
+  auto finish = [&](Result r) {
+    request->state->store(int(r));
+    return request;
+  };
   std::error_code ec;
   if (path.empty() || !fs::is_regular_file(path, ec)) {
     Log::Warning("Nothing to share: no file " + path);
-    return false;
+    return finish(Result::NothingToShare);
   }
   // Absolute, so the opener can never read the path as one of its options.
   const std::string full = fs::absolute(path, ec).string();
   if (ec) {
     Log::Warning("Nothing to share: no file " + path);
-    return false;
+    return finish(Result::NothingToShare);
   }
+  request->file = full;
   Log::Info("Sharing " + full);
   if (CurrentHandler()) {
     CurrentHandler()(full);
-    return true;
+    return finish(Result::Opened);
   }
-  if (Application::headless()) return true;
+  if (Application::headless()) return finish(Result::Opened);
   pid_t pid;
   char arg0[] = "xdg-open";
   std::string copy = full;
   char* argv[] = {arg0, copy.data(), nullptr};
   if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
     Log::Warning("No application to share " + full);
-    return false;
+    return finish(Result::NoApplication);
   }
-  // xdg-open hands over and returns; reap it so no zombie is left.
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  // xdg-open hands over and returns, or says it found nothing (a non-zero exit). Reaped beside
+  // the game: it may take its time, and no zombie is left.
+  // (No logging there: the log belongs to the main thread; the caller reports the answer.)
+  std::thread([pid, state = request->state] {
+    int status = 0;
+    const bool opened = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    state->store(int(opened ? Result::Opened : Result::NoApplication));
+  }).detach();
+  return request;
+}
+
+bool ShareSheet::ShareFile(const std::string& path) {
+  const Result r = Share(path)->result();
+  return r != Result::NothingToShare && r != Result::NoApplication;
 }
 
 }  // namespace Engine

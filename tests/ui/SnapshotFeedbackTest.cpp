@@ -1,0 +1,83 @@
+// What the player sees of a snapshot and a share on the shipped finish and share screens: a flash
+// that fades and a short "Saved" note; the share's outcome, and where the picture is when
+// nothing on the machine can share it.
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "GameSceneFixture.h"
+#include "engine/render/GraphicsContext.h"
+#include "toolkit/ui/TextWrapper.h"
+#include "ui/UIFinish.h"
+#include "ui/UIShare.h"
+#include "ui/UIUtils.h"
+
+namespace {
+
+using namespace game_scene;
+
+class SnapshotFeedback : public GameSceneTest {
+protected:
+  UIFinish* Finished() {
+    Frames(2);
+    EnsurePlaying();
+    app->CompleteLevel();
+    UIFinish* finish = nullptr;
+    for (GameObject* root : scene->RootObjects())
+      if ((finish = root->GetComponentInChildren<UIFinish>(true))) break;
+    for (int i = 0; i < 600 && !(finish && finish->gameObject()->activeInHierarchy()); ++i) Frames(1);
+    return finish;
+  }
+};
+
+TEST_F(SnapshotFeedback, ASnapshotFlashesAndSaysSaved) {
+  ASSERT_TRUE(GraphicsContext::Ensure()) << GraphicsContext::Description();
+  UIFinish* finish = Finished();
+  ASSERT_TRUE(finish && finish->flash && finish->savedNote);
+  EXPECT_FALSE(finish->flash->gameObject()->activeSelf());
+  EXPECT_FALSE(finish->savedNote->activeSelf());
+  finish->SnapShot();
+  ASSERT_TRUE(fs::exists(UIUtils::GetLevelSnapShotPath(core->CurrentLevelTemplate.get())));
+  EXPECT_TRUE(finish->flash->gameObject()->activeInHierarchy()) << "the frame after the shot is not the same";
+  EXPECT_GT(finish->flash->color.a, 0.9f);
+  EXPECT_TRUE(finish->savedNote->activeInHierarchy());
+  Frames(12);  // 0.2 s: fading
+  EXPECT_LT(finish->flash->color.a, 0.7f);
+  Frames(60);  // 1.2 s: the flash is over, the note still up
+  EXPECT_FALSE(finish->flash->gameObject()->activeSelf());
+  EXPECT_TRUE(finish->savedNote->activeSelf());
+  Frames(40);
+  EXPECT_FALSE(finish->savedNote->activeSelf());
+}
+
+TEST_F(SnapshotFeedback, TheShareScreenSaysHowTheShareWent) {
+  ASSERT_TRUE(GraphicsContext::Ensure()) << GraphicsContext::Description();
+  UIFinish* finish = Finished();
+  ASSERT_TRUE(finish && finish->uiShare && finish->uiShare->resultText);
+  UIShare* share = finish->uiShare.get();
+  finish->SnapAndShare();
+  Frames(2);
+  EXPECT_EQ(share->resultText->text(), "");
+  ASSERT_TRUE(share->Share());  // the fixture's handler takes it
+  Frames(2);
+  EXPECT_EQ(share->resultText->text(), "Opened in your picture viewer");
+
+  // A desktop with nothing to share with: the player is told where the picture is.
+  ShareSheet::SetHandler({});
+  const fs::path bin = dir / "emptybin";
+  fs::create_directories(bin);
+  const char* oldPath = std::getenv("PATH");
+  const std::string saved = oldPath ? oldPath : "";
+  ::setenv("PATH", bin.string().c_str(), 1);
+  const bool wasHeadless = Application::headless();
+  Application::SetHeadless(false);
+  share->Share();
+  ::setenv("PATH", saved.c_str(), 1);
+  Application::SetHeadless(wasHeadless);
+  Frames(2);
+  const std::string text = share->resultText->text();
+  EXPECT_NE(text.find("Nothing here can share pictures"), std::string::npos) << text;
+  EXPECT_NE(text.find(UIUtils::GetTempSharePath()), std::string::npos) << text;
+}
+
+}  // namespace
