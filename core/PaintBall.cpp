@@ -29,7 +29,11 @@ void PaintBall::Fields(Archive& ar) {
   ar("onExploded", onExploded);
 }
 
-void PaintBall::Awake() { collisionLayerMask = int32_t(~(1u << unsigned(gameObject()->layer & 31))); }
+void PaintBall::Awake() {
+  collisionLayerMask = int32_t(~(1u << unsigned(gameObject()->layer & 31)));
+  // Room for what a ball meets in a step, taken when the pool makes the copy, not mid-flight.
+  for (auto* list : {&hits, &path, &splashed}) list->reserve(16);
+}
 
 void PaintBall::Setup(std::shared_ptr<CoreDef> def, PaintBall* previous) {
   prev = previous;
@@ -81,17 +85,18 @@ bool PaintBall::Retire() {
 void PaintBall::FixedUpdate() {
   if (Retire()) return;
   Vector3 p = transform()->position();
-  if (CheckCollision(Physics::OverlapSphere(p, radius, collisionLayerMask), p)) return;
+  Physics::OverlapSphereNonAlloc(p, radius, hits, collisionLayerMask);
+  if (CheckCollision(hits, p)) return;
   const Vector3 v = body ? body->velocity() : Vector3(0);
   const Vector3 q = p + v * Time::fixedDeltaTime();
   // The step's whole path, triggers included: a pickup on it takes the ball before anything
   // the ball would reach at the end of the step.
-  const std::vector<Collider*> path =
-      Physics::OverlapCapsule(p, q, radius, collisionLayerMask, QueryTriggerInteraction::Collide);
+  Physics::OverlapCapsuleNonAlloc(p, q, radius, path, collisionLayerMask, QueryTriggerInteraction::Collide);
   for (Collider* c : path)
     if (c && c->isTrigger && Pickup::Sweep(c, this)) return;
   if (!gameObject()->activeInHierarchy()) return;
-  if (CheckCollision(Physics::OverlapSphere(q, radius, collisionLayerMask), q)) return;
+  Physics::OverlapSphereNonAlloc(q, radius, hits, collisionLayerMask);
+  if (CheckCollision(hits, q)) return;
   if (CheckCollision(path, (p + q) * 0.5f)) return;
   if (prev)
     Face(prev->transform()->position() - transform()->position());
@@ -111,7 +116,8 @@ bool PaintBall::CheckCollision(const std::vector<Collider*>& collisions, const V
 
 void PaintBall::Explode(const Vector3& position) {
   if (coreDef) {
-    for (Collider* c : Physics::OverlapSphere(position, coreDef->paintOutRadius, Physics::AllLayers)) {
+    Physics::OverlapSphereNonAlloc(position, coreDef->paintOutRadius, splashed, Physics::AllLayers);
+    for (Collider* c : splashed) {
       if (!c) continue;
       if (auto* p = c->gameObject()->GetComponent<Paintable>())
         p->ApplyPaint(position, coreDef->paintInRadius, coreDef->paintOutRadius, Color);

@@ -62,4 +62,6 @@ private:
   bool flying = false;
   Engine::Vector3 thrownFrom{0, 0, 0};
   float thrownAt = 0;
+  // The flight's queries fill these every step; kept so a warm ball allocates nothing.
+  std::vector<Engine::Collider*> hits, path, splashed;
 };

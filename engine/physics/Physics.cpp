@@ -90,33 +90,52 @@ void Physics::SyncTransforms() {
   if (PhysicsWorld* w = PhysicsWorld::For(Scene::Current(), false)) w->Sync(false);
 }
 
-std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radius, int layerMask,
-                                              QueryTriggerInteraction triggers) {
-  if (!Finite(center) || !std::isfinite(radius)) return {};
+size_t Physics::OverlapSphereNonAlloc(const Vector3& center, float radius, std::vector<Collider*>& results,
+                                     int layerMask, QueryTriggerInteraction triggers) {
+  results.clear();
+  if (!Finite(center) || !std::isfinite(radius)) return 0;
   PhysicsWorld* w = SyncedWorld(layerMask);
-  if (!w) return {};
+  if (!w) return 0;
   btSphereShape sphere(std::max(radius, 0.0f));
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);
   probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
-  return w->OverlapSwept(probe, center, center, std::max(radius, 0.0f), layerMask, HitTriggers(triggers));
+  w->OverlapSwept(probe, center, center, std::max(radius, 0.0f), layerMask, HitTriggers(triggers), results);
+  return results.size();
 }
 
-std::vector<Collider*> Physics::OverlapCapsule(const Vector3& point0, const Vector3& point1,
-                                               float radius, int layerMask,
-                                               QueryTriggerInteraction triggers) {
-  if (!Finite(point0) || !Finite(point1) || !std::isfinite(radius)) return {};
+size_t Physics::OverlapCapsuleNonAlloc(const Vector3& point0, const Vector3& point1, float radius,
+                                      std::vector<Collider*>& results, int layerMask,
+                                      QueryTriggerInteraction triggers) {
+  results.clear();
+  if (!Finite(point0) || !Finite(point1) || !std::isfinite(radius)) return 0;
   const Vector3 axis = point1 - point0;
   const float length = glm::length(axis);
-  if (length < 1e-6f) return OverlapSphere(point0, radius, layerMask, triggers);
+  if (length < 1e-6f) return OverlapSphereNonAlloc(point0, radius, results, layerMask, triggers);
   PhysicsWorld* w = SyncedWorld(layerMask);
-  if (!w) return {};
+  if (!w) return 0;
   btCapsuleShape capsule(std::max(radius, 0.0f), length);  // along its y axis
   const Quaternion q = glm::rotation(Vector3(0, 1, 0), axis / length);
   btCollisionObject probe;
   probe.setCollisionShape(&capsule);
   probe.setWorldTransform(btTransform(ToBt(q), ToBt((point0 + point1) * 0.5f)));
-  return w->OverlapSwept(probe, point0, point1, std::max(radius, 0.0f), layerMask, HitTriggers(triggers));
+  w->OverlapSwept(probe, point0, point1, std::max(radius, 0.0f), layerMask, HitTriggers(triggers), results);
+  return results.size();
+}
+
+std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radius, int layerMask,
+                                              QueryTriggerInteraction triggers) {
+  std::vector<Collider*> found;
+  OverlapSphereNonAlloc(center, radius, found, layerMask, triggers);
+  return found;
+}
+
+std::vector<Collider*> Physics::OverlapCapsule(const Vector3& point0, const Vector3& point1,
+                                               float radius, int layerMask,
+                                               QueryTriggerInteraction triggers) {
+  std::vector<Collider*> found;
+  OverlapCapsuleNonAlloc(point0, point1, radius, found, layerMask, triggers);
+  return found;
 }
 
 namespace {

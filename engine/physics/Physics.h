@@ -58,6 +58,14 @@ public:
   static std::vector<Collider*> OverlapCapsule(
       const Vector3& point0, const Vector3& point1, float radius, int layerMask = AllLayers,
       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  // The same into `results` (cleared first; its storage is kept), returning how many: for
+  // callers that query every step and keep their list.
+  static size_t OverlapSphereNonAlloc(
+      const Vector3& center, float radius, std::vector<Collider*>& results, int layerMask = AllLayers,
+      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  static size_t OverlapCapsuleNonAlloc(
+      const Vector3& point0, const Vector3& point1, float radius, std::vector<Collider*>& results,
+      int layerMask = AllLayers, QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
   // The closest hit along the ray within maxDistance.
   static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,

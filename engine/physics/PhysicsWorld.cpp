@@ -63,9 +63,10 @@ struct OverlapProbe : btCollisionWorld::ContactResultCallback {
   const btCollisionObject* self;
   uint32_t mask;
   bool triggers;
-  std::vector<Collider*> found;
+  std::vector<Collider*>& found;  // the caller's, so a kept list is reused
 
-  OverlapProbe(const btCollisionObject* s, uint32_t m, bool t) : self(s), mask(m), triggers(t) {}
+  OverlapProbe(const btCollisionObject* s, uint32_t m, bool t, std::vector<Collider*>& out)
+      : self(s), mask(m), triggers(t), found(out) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -460,13 +461,18 @@ void PhysicsWorld::Step(float dt) {
 }
 
 void PhysicsWorld::DetectTriggers() {
-  std::set<std::pair<int32_t, int32_t>> now;
+  // Kept lists: this runs every step. Nothing below adds or removes colliders before the
+  // handlers run, so the collider list is walked as it is.
+  std::vector<std::pair<int32_t, int32_t>>& now = overlapNow;
+  now.clear();
   std::vector<std::pair<Ref<Collider>, Ref<Collider>>> entered;
-  const auto triggers = colliders;
-  for (Collider* t : triggers) {
+  entered.swap(enteredScratch);  // a handler that steps again gets its own list
+  entered.clear();
+  for (Collider* t : colliders) {
     auto& s = *t->state;
     if (!t->isTrigger || !s.inWorld) continue;
-    OverlapProbe probe(&s.object, 0xFFFFFFFFu, true);
+    OverlapProbe probe(&s.object, 0xFFFFFFFFu, true, triggerFound);
+    triggerFound.clear();
     dynamics->contactTest(&s.object, probe);
     for (Collider* o : probe.found) {
       if (o == t) continue;
@@ -478,11 +484,13 @@ void PhysicsWorld::DetectTriggers() {
       if (Physics::GetIgnoreLayerCollision(t->layer(), o->layer())) continue;
       const int32_t ia = t->GetInstanceID(), ib = o->GetInstanceID();
       const std::pair<int32_t, int32_t> key{std::min(ia, ib), std::max(ia, ib)};
-      if (!now.insert(key).second) continue;
-      if (!overlapping.count(key)) entered.emplace_back(t, o);
+      auto at = std::lower_bound(now.begin(), now.end(), key);
+      if (at != now.end() && *at == key) continue;
+      now.insert(at, key);
+      if (!std::binary_search(overlapping.begin(), overlapping.end(), key)) entered.emplace_back(t, o);
     }
   }
-  overlapping = std::move(now);
+  overlapping.swap(now);
 
   auto send = [](Collider* self, Collider* other) {
     GameObject* targets[2] = {self->gameObject(), nullptr};
@@ -501,13 +509,16 @@ void PhysicsWorld::DetectTriggers() {
     if (live(a) && live(b)) send(a.get(), b.get());
     if (live(a) && live(b)) send(b.get(), a.get());
   }
+  entered.clear();
+  if (enteredScratch.capacity() < entered.capacity()) enteredScratch.swap(entered);
 }
 
 std::vector<Collider*> PhysicsWorld::Overlap(btCollisionObject& probeObject, int layerMask,
                                              bool triggers) {
-  OverlapProbe probe(&probeObject, uint32_t(layerMask), triggers);
+  std::vector<Collider*> found;
+  OverlapProbe probe(&probeObject, uint32_t(layerMask), triggers, found);
   dynamics->contactTest(&probeObject, probe);
-  return std::move(probe.found);
+  return found;
 }
 
 namespace {
@@ -660,10 +671,11 @@ bool PhysicsWorld::SweptSphereTouchesMesh(const Collider& c, const btVector3& p0
   return true;
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapSwept(btCollisionObject& probeObject, const Vector3& p0,
-                                                  const Vector3& p1, float radius, int layerMask,
-                                                  bool triggers) {
-  OverlapProbe probe(&probeObject, uint32_t(layerMask), triggers);
+void PhysicsWorld::OverlapSwept(btCollisionObject& probeObject, const Vector3& p0, const Vector3& p1,
+                                float radius, int layerMask, bool triggers,
+                                std::vector<Collider*>& found) {
+  found.clear();
+  OverlapProbe probe(&probeObject, uint32_t(layerMask), triggers, found);
   // The candidates in the order Bullet's own contact test would visit them.
   struct Gather : btBroadphaseAabbCallback {
     std::vector<btCollisionObject*>* out;
@@ -695,7 +707,6 @@ std::vector<Collider*> PhysicsWorld::OverlapSwept(btCollisionObject& probeObject
     }
     dynamics->contactPairTest(&probeObject, o, probe);
   }
-  return std::move(probe.found);
 }
 
 namespace {

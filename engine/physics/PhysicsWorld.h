@@ -46,8 +46,9 @@ public:
   // The same for a sphere or capsule probe (a sphere of `radius` swept from p0 to p1), answered
   // per candidate: a standalone mesh collider is asked only whether any of its triangles is in
   // reach, not for every triangle in reach.
-  std::vector<Collider*> OverlapSwept(btCollisionObject& probe, const Vector3& p0, const Vector3& p1,
-                                      float radius, int layerMask, bool triggers);
+  // Fills `found` (cleared first), so a caller's kept list is reused.
+  void OverlapSwept(btCollisionObject& probe, const Vector3& p0, const Vector3& p1, float radius,
+                    int layerMask, bool triggers, std::vector<Collider*>& found);
   // Every accepted hit, or only the closest (first element) when `all` is false.
   std::vector<RaycastHit> Ray(const Vector3& from, const Vector3& to, int layerMask, bool triggers,
                               bool all);
@@ -80,7 +81,11 @@ private:
   std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
   std::vector<Collider*> colliders;  // in order of waking
   std::vector<Rigidbody*> bodies;
-  std::set<std::pair<int32_t, int32_t>> overlapping;  // trigger pairs by instance id
+  std::vector<std::pair<int32_t, int32_t>> overlapping;  // trigger pairs by instance id, sorted
+  // Kept between steps so finding triggers allocates nothing once warm.
+  std::vector<std::pair<int32_t, int32_t>> overlapNow;
+  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> enteredScratch;
+  std::vector<Collider*> triggerFound;
   bool stepping = false;
 
   // Who a query on a mask must sync, listed lazily per mask and forgotten at each full sync.

@@ -190,18 +190,35 @@ void Scene::Activate(GameObject* root) {
 }
 
 void Scene::Deactivate(GameObject* root) {
-  std::vector<GameObject*> order;
+  // On the same kept lists as switching on, each call on its own stretch at their end: an
+  // OnDisable may switch other objects on or off.
+  struct Trim {
+    std::vector<GameObject*>& order;
+    std::vector<std::shared_ptr<Component>>& comps;
+    size_t orderSize, compsSize;
+    ~Trim() {
+      order.resize(orderSize);
+      comps.resize(compsSize);
+    }
+  } trim{activateOrder, activateComps, activateOrder.size(), activateComps.size()};
+  const size_t begin = activateOrder.size();
   root->VisitHierarchy(true, [&](const GameObject* go) {
-    order.push_back(const_cast<GameObject*>(go));
+    activateOrder.push_back(const_cast<GameObject*>(go));
     return true;
   });
-  for (GameObject* go : order) {
+  const size_t end = activateOrder.size();
+  for (size_t i = begin; i < end; ++i) {
+    GameObject* go = activateOrder[i];
     if (go->activeInHierarchy()) continue;
-    auto comps = go->components;
-    for (auto& c : comps) {
-      StopRoutinesOf(c.get());
-      SendDisable(c.get());
+    const size_t compsBegin = activateComps.size();
+    activateComps.insert(activateComps.end(), go->components.begin(), go->components.end());
+    const size_t compsEnd = activateComps.size();
+    for (size_t j = compsBegin; j < compsEnd; ++j) {
+      Component* c = activateComps[j].get();
+      StopRoutinesOf(c);
+      SendDisable(c);
     }
+    activateComps.resize(compsBegin);
   }
 }
 

@@ -102,7 +102,7 @@ private:
   int loading = 0;  // while > 0, new components wait for Activate
   Scene* previousCurrent = nullptr;
   RoutineEntry* runningEntry = nullptr;
-  // Activate's working lists, kept so that it does not allocate once warm.
+  // Activate and Deactivate share these working lists, kept so that they do not allocate once warm.
   std::vector<GameObject*> activateOrder;
   std::vector<std::shared_ptr<Component>> activateComps;
 

@@ -3,14 +3,40 @@
 // through a replaced global operator new (under the address sanitizer, through its hook).
 #include <gtest/gtest.h>
 
+#include <execinfo.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
 #include "CoreGameFixture.h"
+#include "toolkit/vibration/VibrationManager.h"
 
 namespace {
 std::atomic<long> gAllocations{0};
+// With VERMELO_ALLOC_TRACE set, every allocation inside a counted stretch prints its call
+// stack to stderr, so a failing count says where from.
+std::atomic<bool> gTracing{false};
+thread_local bool tInTrace = false;
+// Allocations inside the platform's vibration bridge are counted apart (see below).
+std::atomic<long> gBridgeAllocations{0};
+thread_local bool tInBridge = false;
+void CountOne() {
+  (tInBridge ? gBridgeAllocations : gAllocations).fetch_add(1, std::memory_order_relaxed);
+}
+void TraceAllocation() {
+  if (!gTracing.load(std::memory_order_relaxed) || tInTrace || tInBridge) return;
+  tInTrace = true;
+  void* frames[24];
+  const int n = backtrace(frames, 24);
+  static const char kHead[] = "--- allocation during a counted stretch:\n";
+  [[maybe_unused]] auto w = write(2, kHead, sizeof kHead - 1);
+  backtrace_symbols_fd(frames, n, 2);
+  tInTrace = false;
+}
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__) || defined(VERMELO_ASAN)
@@ -19,7 +45,10 @@ std::atomic<long> gAllocations{0};
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
                                                         void (*)(const volatile void*));
 namespace {
-void CountAllocation(const volatile void*, size_t) { gAllocations.fetch_add(1, std::memory_order_relaxed); }
+void CountAllocation(const volatile void*, size_t) {
+  CountOne();
+  TraceAllocation();
+}
 void IgnoreFree(const volatile void*) {}
 [[maybe_unused]] const int kHooksInstalled = __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree);
 }  // namespace
@@ -29,7 +58,8 @@ void IgnoreFree(const volatile void*) {}
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  CountOne();
+  TraceAllocation();
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
@@ -48,8 +78,15 @@ namespace {
 // Allocations made while `f` runs.
 template <class F>
 long AllocationsDuring(F&& f) {
+  static const bool trace = std::getenv("VERMELO_ALLOC_TRACE") != nullptr;
+  if (trace) {  // its first call loads the unwinder, which allocates
+    void* frame[1];
+    backtrace(frame, 1);
+  }
   const long before = gAllocations.load();
+  gTracing = trace;
   f();
+  gTracing = false;
   return gAllocations.load() - before;
 }
 
@@ -108,6 +145,52 @@ TEST_F(WarmGame, ThrowsFromAWarmPoolAllocateNothing) {
     }
   });
   EXPECT_EQ(during, 0);
+}
+
+// Whole frames of play at ten throws a second, aimed over the whole level so balls splash on
+// every part, miss and burst on the way: the physics step, the triggers, the queries, the
+// splashes, the fades, the pool's returns and the listeners all run on kept storage.
+// The pulse each burst sends to the platform's vibrator goes through the Java bridge, which
+// builds its calls from strings and boxed values; that is counted apart and reported.
+TEST_F(WarmGame, WholeFramesOfPlayAtTenBallsASecondAllocateNothing) {
+  using Kesto::Toolkit::Vibration::VibrationManager;
+  static VibrationManager::OneShotFunction platform = nullptr;
+  platform = VibrationManager::androidOneShot;
+  const bool logWas = VibrationManager::LogEnabled, enabledWas = VibrationManager::Enabled;
+  VibrationManager::LogEnabled = false;  // as the game's settings leave it
+  VibrationManager::Enabled = true;
+  static int pulses = 0;
+  pulses = 0;
+  VibrationManager::androidOneShot = [](int64_t ms, int32_t amplitude) {
+    ++pulses;
+    tInBridge = true;
+    if (platform) platform(ms, amplitude);
+    tInBridge = false;
+  };
+  int frame = 0;
+  auto play = [&](int frames) {
+    for (int i = 0; i < frames; ++i, ++frame) {
+      if (frame % 6 == 0) {  // 60 frames a second, a throw every sixth
+        const float a = float(frame) * 0.61f;
+        const Vector3 dir = glm::normalize(Vector3(0.2f * std::sin(a), 0.07f * std::cos(a * 1.7f), 1));
+        w.core->InputDown(dir);
+        w.core->InputUp();
+      }
+      w.Frames(1);
+    }
+  };
+  play(240);  // warm: the pool, the contact lists and the fade lists have grown to size
+  ASSERT_NE(w.core->CurrentState(), w.core->GS_LEVEL_ENDING.get());
+  const long bridgeBefore = gBridgeAllocations.load();
+  const int pulsesBefore = pulses;
+  const long during = AllocationsDuring([&] { play(120); });
+  VibrationManager::androidOneShot = platform;
+  VibrationManager::LogEnabled = logWas;
+  VibrationManager::Enabled = enabledWas;
+  EXPECT_GT(pulses - pulsesBefore, 3) << "too few bursts in the counted frames to say anything";
+  EXPECT_EQ(during, 0) << "over 120 frames (VERMELO_ALLOC_TRACE=1 prints where from)";
+  std::printf("vibration bridge: %ld allocations for %d pulses\n", gBridgeAllocations.load() - bridgeBefore,
+              pulses - pulsesBefore);
 }
 
 }  // namespace

@@ -206,7 +206,7 @@ void PoolsManager::Clear() {
     Engine::Destroy(copy->gameObject());
   };
   for (auto& [id, pool] : pools) {
-    for (auto& copy : pool.freeObjects) destroy(copy.get());
+    for (size_t i = 0; i < pool.freeObjects.size(); ++i) destroy(pool.freeObjects[i].get());
     for (auto& [instanceId, copy] : pool.usedObjets) destroy(copy.get());
     pool.totalObjectsCount = 0;
     pool.freeObjects.clear();

@@ -4,7 +4,6 @@
 // poolsContainer and handed out again, oldest first. Any other template is simply copied, and
 // its copies destroyed on release.
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <utility>
 #include <type_traits>
@@ -44,11 +43,47 @@ public:
   }
 
 private:
+  // First in, first out on a ring that only grows: a deque frees and takes blocks as copies
+  // come and go, which would allocate on releases and takes long after warm-up.
+  template <class T>
+  class FreeQueue {
+  public:
+    bool empty() const { return count == 0; }
+    size_t size() const { return count; }
+    T& front() { return ring[head]; }
+    T& operator[](size_t i) { return ring[(head + i) % ring.size()]; }
+    void pop_front() {
+      ring[head] = T();
+      head = (head + 1) % ring.size();
+      --count;
+    }
+    template <class... A>
+    void emplace_back(A&&... args) {
+      if (count == ring.size()) Grow();
+      ring[(head + count) % ring.size()] = T(std::forward<A>(args)...);
+      ++count;
+    }
+    void clear() {
+      for (auto& slot : ring) slot = T();
+      head = count = 0;
+    }
+
+  private:
+    void Grow() {
+      std::vector<T> bigger(ring.empty() ? 8 : ring.size() * 2);
+      for (size_t i = 0; i < count; ++i) bigger[i] = std::move((*this)[i]);
+      ring = std::move(bigger);
+      head = 0;
+    }
+    std::vector<T> ring;
+    size_t head = 0, count = 0;
+  };
+
   struct Pool {
     int32_t id = -1;
     Engine::Ref<PooledObject> template_;
     // Taken from the front, appended at the back: the copy released longest ago goes first.
-    std::deque<Engine::Ref<PooledObject>> freeObjects;
+    FreeQueue<Engine::Ref<PooledObject>> freeObjects;
     // Sorted by the copy's instance id, so a copy destroyed behind our back is still found.
     // A sorted vector with room for every copy, not a map: taking a copy must not allocate.
     std::vector<std::pair<int32_t, Engine::Ref<PooledObject>>> usedObjets;
