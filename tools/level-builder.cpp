@@ -1,7 +1,9 @@
 // Composes the bundled levels from primitives and writes them as content: one mesh record per
 // paintable part (assets/meshes/<Level>_<Part>.json) and one level template per model
 // (assets/templates/<Level>.json). The output depends only on this file: rebuilding
-// reproduces it byte for byte.
+// reproduces it byte for byte. Every paintable part is subdivided until no two neighbouring
+// vertices are further apart than a quarter of the splash's inner radius, so a splash paints a
+// round spot on a flat wall as well as on a sphere.
 //
 //   vermelo-level-builder [--out ASSETS_DIR] [--list]
 #include <algorithm>
@@ -72,6 +74,10 @@ std::shared_ptr<Mesh> Merge(std::vector<std::shared_ptr<Mesh>> pieces) {
 }
 
 constexpr float kPi = 3.14159265358979f;
+
+// CoreDef's paintInRadius, in world units (the levels are built at scale 1).
+constexpr float kSplashInnerRadius = 0.2f;
+constexpr float kMaxVertexSpacing = kSplashInnerRadius / 4;
 
 float Radians(float deg) { return deg * kPi / 180.0f; }
 
@@ -771,10 +777,15 @@ int main(int argc, char** argv) {
   }
   // The ball's look: a unit sphere scaled by the ball to its diameter.
   if (!list && !Write(out / "meshes" / "Ball.json", MeshJson(*MeshBuilder::UVSphere(0.5f, 12, 24)), -1)) return 1;
-  for (const Model& m : Models()) {
-    size_t verts = 0;
-    for (auto& p : m.parts) verts += p.mesh->vertices.size();
-    std::printf("%-10s %zu parts, %zu vertices\n", m.name.c_str(), m.parts.size(), verts);
+  for (Model& m : Models()) {
+    size_t before = 0, verts = 0;
+    for (auto& p : m.parts) {
+      before += p.mesh->vertices.size();
+      MeshBuilder::Subdivide(*p.mesh, kMaxVertexSpacing);
+      verts += p.mesh->vertices.size();
+    }
+    std::printf("%-10s %zu parts, %zu vertices (%zu before subdividing)\n", m.name.c_str(), m.parts.size(), verts,
+                before);
     if (list) continue;
     for (auto& p : m.parts)
       if (!Write(out / "meshes" / (m.name + "_" + p.name + ".json"), MeshJson(*p.mesh), -1)) return 1;

@@ -1,6 +1,8 @@
 #include "engine/render/MeshBuilder.h"
 
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace Engine {
 
@@ -124,6 +126,86 @@ void MeshBuilder::Append(Mesh& mesh, const Mesh& other) {
       mesh.colors32.resize(mesh.vertices.size(), Color32(0, 0, 0, 0));
     else
       mesh.colors32.insert(mesh.colors32.end(), other.colors32.begin(), other.colors32.end());
+  }
+  mesh.MarkGeometryDirty();
+}
+
+void MeshBuilder::Subdivide(Mesh& mesh, float maxEdge) {
+  if (!(maxEdge > 0)) return;
+  const float limit2 = maxEdge * maxEdge;
+  const bool withNormals = mesh.normals.size() == mesh.vertices.size();
+  const bool withColors = mesh.colors32.size() == mesh.vertices.size();
+  auto tooLong = [&](uint32_t a, uint32_t b) {
+    Vector3 d = mesh.vertices[a] - mesh.vertices[b];
+    return glm::dot(d, d) > limit2;
+  };
+  for (bool splitAny = true; splitAny;) {
+    splitAny = false;
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> midpoints;
+    // One midpoint per edge, whichever triangle asks first; (a + b) / 2 is the same bits from
+    // either end, so duplicated seam vertices split to the same point too.
+    auto midpoint = [&](uint32_t a, uint32_t b) {
+      auto key = std::minmax(a, b);
+      auto [it, added] = midpoints.try_emplace({key.first, key.second}, uint32_t(mesh.vertices.size()));
+      if (added) {
+        mesh.vertices.push_back((mesh.vertices[a] + mesh.vertices[b]) * 0.5f);
+        if (withNormals) {
+          Vector3 n = mesh.normals[a] + mesh.normals[b];
+          float len = glm::length(n);
+          mesh.normals.push_back(len > 1e-6f ? n / len : mesh.normals[a]);
+        }
+        if (withColors) {
+          const Color32 ca = mesh.colors32[a], cb = mesh.colors32[b];
+          mesh.colors32.push_back(Color32(uint8_t((ca.r + cb.r) / 2), uint8_t((ca.g + cb.g) / 2),
+                                          uint8_t((ca.b + cb.b) / 2), uint8_t((ca.a + cb.a) / 2)));
+        }
+      }
+      return it->second;
+    };
+    std::vector<uint32_t> out;
+    out.reserve(mesh.triangles.size() * 2);
+    auto emit = [&](uint32_t a, uint32_t b, uint32_t c) { out.insert(out.end(), {a, b, c}); };
+    for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+      uint32_t v[3] = {mesh.triangles[t], mesh.triangles[t + 1], mesh.triangles[t + 2]};
+      bool split[3] = {tooLong(v[0], v[1]), tooLong(v[1], v[2]), tooLong(v[2], v[0])};
+      int count = int(split[0]) + int(split[1]) + int(split[2]);
+      if (count == 0) {
+        emit(v[0], v[1], v[2]);
+        continue;
+      }
+      splitAny = true;
+      if (count == 3) {
+        uint32_t ab = midpoint(v[0], v[1]), bc = midpoint(v[1], v[2]), ca = midpoint(v[2], v[0]);
+        emit(v[0], ab, ca);
+        emit(ab, v[1], bc);
+        emit(ca, bc, v[2]);
+        emit(ab, bc, ca);
+        continue;
+      }
+      // Turn the triangle so that its split edges come first: a-b (and b-c).
+      int r = 0;
+      if (count == 1) r = split[0] ? 0 : split[1] ? 1 : 2;
+      else r = !split[2] ? 0 : !split[0] ? 1 : 2;
+      uint32_t a = v[r], b = v[(r + 1) % 3], c = v[(r + 2) % 3];
+      uint32_t ab = midpoint(a, b);
+      if (count == 1) {
+        emit(a, ab, c);
+        emit(ab, b, c);
+        continue;
+      }
+      uint32_t bc = midpoint(b, c);
+      emit(ab, b, bc);
+      // The quad a, ab, bc, c is cut along its shorter diagonal.
+      Vector3 d1 = mesh.vertices[a] - mesh.vertices[bc], d2 = mesh.vertices[ab] - mesh.vertices[c];
+      if (glm::dot(d1, d1) <= glm::dot(d2, d2)) {
+        emit(a, ab, bc);
+        emit(a, bc, c);
+      } else {
+        emit(a, ab, c);
+        emit(ab, bc, c);
+      }
+    }
+    mesh.triangles = std::move(out);
   }
   mesh.MarkGeometryDirty();
 }

@@ -27,6 +27,10 @@ public:
                         const Vector3& scale);
   // Appends `other` to `mesh`.
   static void Append(Mesh& mesh, const Mesh& other);
+  // Splits triangles until no edge is longer than `maxEdge`, so a splash lands on enough
+  // vertices to look round wherever it hits. Edges are split at their midpoints and shared by
+  // both neighbours (no cracks); faces keep their winding; the result depends only on the input.
+  static void Subdivide(Mesh& mesh, float maxEdge);
 };
 
 }  // namespace Engine

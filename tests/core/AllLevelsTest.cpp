@@ -97,6 +97,31 @@ TEST(AllLevels, TheCatalogueListsEveryBundledLevel) {
   EXPECT_EQ(listed, levels);
 }
 
+// A splash paints a round spot only where vertices are close together: on a coarse face it
+// leaves stair steps and streaks. No edge of a paintable part may be longer than a quarter of
+// the splash's inner radius, measured in the world (the part's scale included).
+TEST(AllLevels, PaintablePartsAreDenseEnoughForTheSplash) {
+  CoreDef def;
+  ApplyBundledTuning(def);
+  const float limit = def.paintInRadius / 4;
+  for (const std::string& name : BundledLevels()) {
+    GameObject* root = Resources::LoadTemplate(name);
+    ASSERT_TRUE(root) << name;
+    for (LevelPaintTarget* t : root->GetComponentsInChildren<LevelPaintTarget>(true)) {
+      ASSERT_TRUE(t->mesh) << name << "/" << t->gameObject()->name;
+      const Mesh& m = *t->mesh;
+      const Vector3 scale = glm::abs(t->gameObject()->transform()->lossyScale());
+      float longest = 0;
+      for (size_t i = 0; i + 2 < m.triangles.size(); i += 3)
+        for (int e = 0; e < 3; ++e) {
+          Vector3 d = (m.vertices[m.triangles[i + size_t(e)]] - m.vertices[m.triangles[i + size_t((e + 1) % 3)]]) * scale;
+          longest = std::max(longest, glm::length(d));
+        }
+      EXPECT_LE(longest, limit * 1.001f) << name << "/" << t->gameObject()->name << " has an edge of " << longest;
+    }
+  }
+}
+
 class EveryLevel : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EveryLevel, IsPlayedToItsEndThroughThePointer) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <utility>
+
 #include "engine/render/MeshBuilder.h"
 
 using namespace Engine;
@@ -47,3 +50,56 @@ TEST(MeshBuilder, TransformAndAppendKeepIndicesValid) {
 }
 
 }  // namespace
+
+namespace {
+
+float TotalArea(const Mesh& m) {
+  float area = 0;
+  for (size_t t = 0; t + 2 < m.triangles.size(); t += 3) {
+    Vector3 a = m.vertices[m.triangles[t]], b = m.vertices[m.triangles[t + 1]], c = m.vertices[m.triangles[t + 2]];
+    area += 0.5f * glm::length(glm::cross(b - a, c - a));
+  }
+  return area;
+}
+
+}  // namespace
+
+// A closed tetrahedron with shared corners: after splitting, every edge is still shared by
+// exactly two triangles (a split on one side only would leave a crack), no edge is longer
+// than asked, the surface and its facing are unchanged, and a second run gives the same mesh.
+TEST(MeshBuilder, SubdivideSplitsLongEdgesWithoutCracks) {
+  auto tetra = [] {
+    auto m = std::make_shared<Mesh>();
+    m->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    m->triangles = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+    m->RecalculateNormals();
+    return m;
+  };
+  auto m = tetra();
+  const float area = TotalArea(*m);
+  MeshBuilder::Subdivide(*m, 0.1f);
+  EXPECT_GT(m->vertexCount(), 100);
+  EXPECT_EQ(m->normals.size(), m->vertices.size());
+  EXPECT_NEAR(TotalArea(*m), area, 1e-4f * area);
+  ExpectOutwardFacing(*m, {0.25f, 0.25f, 0.25f});
+  std::map<std::pair<uint32_t, uint32_t>, int> uses;
+  for (size_t t = 0; t + 2 < m->triangles.size(); t += 3)
+    for (int e = 0; e < 3; ++e) {
+      uint32_t a = m->triangles[t + size_t(e)], b = m->triangles[t + size_t((e + 1) % 3)];
+      EXPECT_LE(glm::length(m->vertices[a] - m->vertices[b]), 0.1f);
+      ++uses[std::minmax(a, b)];
+    }
+  for (auto& [edge, n] : uses) EXPECT_EQ(n, 2) << edge.first << "-" << edge.second;
+
+  auto again = tetra();
+  MeshBuilder::Subdivide(*again, 0.1f);
+  EXPECT_EQ(again->vertices, m->vertices);
+  EXPECT_EQ(again->triangles, m->triangles);
+
+  // Already fine enough, or no limit: untouched.
+  auto fine = tetra();
+  MeshBuilder::Subdivide(*fine, 2.0f);
+  MeshBuilder::Subdivide(*fine, 0.0f);
+  EXPECT_EQ(fine->vertexCount(), 4);
+  EXPECT_EQ(fine->triangles.size(), 12u);
+}
