@@ -8,6 +8,7 @@
 #include "core/VermeloAudioManager.h"
 #include "engine/assets/Archive.h"
 #include "engine/base/Random.h"
+#include "engine/render/Material.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
@@ -165,8 +166,11 @@ void CoreController::CreateCurrentLevel() {
   CurrentLevelInstance = level;
   level->gameObject()->SetActive(true);
   level->Setup(coreDef);
-  SetBGColor(bgColor);
+  // Each level brings its stage and unpainted look, chosen so that every group's paint shows.
+  const LevelLook look = level->Look();
   PaintController* pc = PaintController::Instance();
+  if (pc && pc->paintMaterial) pc->paintMaterial->SetColor(look.unpainted);
+  SetBGColor(look.background);
   if (pc && !level->Targets.empty()) pc->ForceColor(level->Targets.front()->targetColor);
   if (dirLight) {
     dirLight->color = level->overrideLightColor ? level->lightColor : defaultDirLightColor;

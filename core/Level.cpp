@@ -1,5 +1,7 @@
 #include "core/Level.h"
 
+#include <algorithm>
+
 #include "core/CoreDef.h"
 #include "core/LevelRotator.h"
 #include "core/Paintable.h"
@@ -143,6 +145,8 @@ void Level::Fields(Archive& ar) {
   ar("overrideLightRotation", overrideLightRotation);
   ar("lightRotation", lightRotation);
   ar("endRotation", endRotation);
+  ar("unpaintedColor", unpaintedColor);
+  ar("backgroundColor", backgroundColor);
   // A level with nothing to paint could never end, not even when the shell completes it.
   if (ar.IsReading() && !HasPaintTarget()) ar.Fail(ar.Path(), "a level needs at least one paint target");
 }
@@ -166,6 +170,18 @@ bool Level::HasPaintTarget() const {
   if (GetComponent<LevelPaintTarget>()) return true;
   visit(transform());
   return found;
+}
+
+LevelLook Level::Look() const {
+  std::vector<Color> colors;
+  for (LevelPaintTarget* t : GetComponentsInChildren<LevelPaintTarget>(true))
+    if (std::none_of(colors.begin(), colors.end(), [&](const Color& c) { return c == t->targetColor; }))
+      colors.push_back(t->targetColor);
+  LevelLook look = ChooseLevelLook(gameObject()->name, colors);
+  if (unpaintedColor.a > 0) look.unpainted = unpaintedColor;
+  if (backgroundColor.a > 0) look.background = backgroundColor;
+  look.minDeltaE = LevelLookMinDeltaE(look.unpainted, look.background, colors);
+  return look;
 }
 
 void Level::Awake() {

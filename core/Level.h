@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/LevelLook.h"
 #include "core/PaintColorDef.h"
 #include "engine/base/Color.h"
 #include "engine/base/Math.h"
@@ -79,6 +80,9 @@ public:
   Engine::Vector3 endRotation{0, 180, 0};
   // Resource name of the gallery picture (drawn by the interface layer).
   std::string thumbnail;
+  // What unpainted surfaces show and the stage behind the model; alpha 0 lets Look() choose.
+  Engine::Color unpaintedColor{0, 0, 0, 0};
+  Engine::Color backgroundColor{0, 0, 0, 0};
 
   LevelRotator* rotator = nullptr;
   bool Ended = false;
@@ -97,6 +101,9 @@ public:
   void SetFreePainting();
   // Whether switching the level on would gather at least one paint target.
   bool HasPaintTarget() const;
+  // The unpainted look and background: from the data, or chosen to stand apart from the
+  // level's target colours when the data leaves them out.
+  LevelLook Look() const;
 
 protected:
   void Awake() override;

@@ -17,6 +17,7 @@
 #include "engine/assets/Archive.h"
 #include "engine/base/Color.h"
 #include "engine/platform/AtomicFile.h"
+#include "core/LevelLook.h"
 #include "engine/render/MeshBuilder.h"
 
 #include <glm/gtx/quaternion.hpp>
@@ -216,7 +217,7 @@ std::vector<Model> Models() {
     m.parts.push_back({"Body", Merge({Moved(MeshBuilder::UVSphere(0.55f, 22, 44), {0, 0.55f, 0}),
                                       Moved(MeshBuilder::UVSphere(0.4f, 18, 36), {0, 1.3f, 0})}),
                        {0, 0, 0}, {}, "#F4F8FB"});
-    m.parts.push_back({"Head", MeshBuilder::UVSphere(0.28f, 16, 32), {0, 1.85f, 0}, {}, "#FDEBD0"});
+    m.parts.push_back({"Head", MeshBuilder::UVSphere(0.28f, 16, 32), {0, 1.85f, 0}, {}, "#F4F8FB"});
     m.parts.push_back({"Nose", MeshBuilder::Cone(0.06f, 0.3f, 16, 6, false), {0, 1.85f, -0.26f}, {-90, 0, 0}, "#E67E22"});
     m.parts.push_back({"Hat", Merge({MeshBuilder::Cylinder(0.3f, 0.06f, 32, 2),
                                      Moved(MeshBuilder::Cylinder(0.2f, 0.35f, 32, 6), {0, 0.06f, 0})}),
@@ -229,7 +230,7 @@ std::vector<Model> Models() {
     // A band with a ring on top: the middle of its top is under the upper tier.
     m.parts.push_back({"Icing", MeshBuilder::Lathe({{0.88f, 0}, {0.88f, 0.06f}, {0.88f, 0.12f}, {0.77f, 0.12f},
                                                     {0.66f, 0.12f}, {0.55f, 0.12f}}, 48),
-                       {0, 0.5f, 0}, {}, "#FADBD8"});
+                       {0, 0.5f, 0}, {}, "#F5A3B7"});
     m.parts.push_back({"Top", MeshBuilder::Cylinder(0.55f, 0.4f, 40, 6, false), {0, 0.62f, 0}, {}, "#F5CBA7"});
     m.parts.push_back({"Cherry", MeshBuilder::UVSphere(0.14f, 12, 24), {0, 1.15f, 0}, {}, "#C0392B"});
     out.push_back(std::move(m));
@@ -253,7 +254,7 @@ std::vector<Model> Models() {
     std::vector<Vector2> stem = Dense({{0.32f, 0}, {0.27f, 0.5f}}, 10);
     stem.push_back({0.26f, 0.62f});
     stem.push_back({0.25f, 0.72f});
-    m.parts.push_back({"Stem", Revolve(stem, 40), {}, {}, "#FBEEE6"});
+    m.parts.push_back({"Stem", Revolve(stem, 40), {}, {}, "#DDBE8E"});
     std::vector<Vector2> cap = {{0.62f, 0.72f}, {0.7f, 0.8f}, {0.72f, 0.9f}, {0.68f, 1.02f}, {0.58f, 1.14f},
                                 {0.44f, 1.23f}, {0.28f, 1.29f}, {0.13f, 1.32f}, {0, 1.33f}};
     m.parts.push_back({"Cap", Revolve(Dense(cap, 3), 56), {}, {}, "#E74C3C"});
@@ -316,9 +317,9 @@ std::vector<Model> Models() {
       windows.push_back(Quad({x + 0.06f, 0.52f, -0.206f}, {-0.12f, 0, 0}, {0, 0.12f, 0}, 3, 3));
       windows.push_back(Quad({x - 0.06f, 0.52f, 0.206f}, {0.12f, 0, 0}, {0, 0.12f, 0}, 3, 3));
     }
-    m.parts.push_back({"Windows", Merge(windows), {}, {}, "#5DADE2"});
+    m.parts.push_back({"Windows", Merge(windows), {}, {}, "#48C9B0"});
     m.parts.push_back({"Sail", Moved(MeshBuilder::Cone(0.34f, 0.8f, 40, 10, false), {-0.37f, 0.86f, 0}, {1, 1, 0.08f}),
-                       {}, {}, "#E74C3C"});
+                       {}, {}, "#F1C40F"});
     add(std::move(m));
   }
   {
@@ -337,7 +338,7 @@ std::vector<Model> Models() {
     m.parts.push_back({"Body",
                        Merge({Moved(MeshBuilder::Box({0.8f, 0.8f, 0.5f}, 12, false), {0, 0.85f, 0}),
                               Moved(MeshBuilder::Box({0.5f, 0.4f, 0.42f}, 10, false), {0, 1.54f, 0})}),
-                       {}, {}, "#AEB6BF"});
+                       {}, {}, "#5DADE2"});
     m.parts.push_back({"Eyes",
                        Merge({Moved(MeshBuilder::UVSphere(0.07f, 10, 20), {-0.12f, 1.58f, -0.21f}),
                               Moved(MeshBuilder::UVSphere(0.07f, 10, 20), {0.12f, 1.58f, -0.21f})}),
@@ -365,7 +366,7 @@ std::vector<Model> Models() {
     m.parts.push_back({"Wings",
                        Merge({Ellipsoid({0.34f, 0.16f, 0.07f}, 12, 24, {0.12f, 0.46f, -0.5f}, {0, 0, -12}),
                               Ellipsoid({0.34f, 0.16f, 0.07f}, 12, 24, {0.12f, 0.46f, 0.5f}, {0, 0, -12})}),
-                       {}, {}, "#F5B041"});
+                       {}, {}, "#FDFEFE"});
     add(std::move(m));
   }
   {
@@ -382,8 +383,8 @@ std::vector<Model> Models() {
         towers.push_back(Moved(MeshBuilder::Cylinder(0.2f, 1.15f, 28, 12, false, false), {x, 0, z}));
         roofs.push_back(Moved(MeshBuilder::Cone(0.26f, 0.45f, 28, 8, false), {x, 1.15f, z}));
       }
-    m.parts.push_back({"Keep", Merge(keep), {}, {}, "#BDC3C7"});
-    m.parts.push_back({"Towers", Merge(towers), {}, {}, "#95A5A6"});
+    m.parts.push_back({"Keep", Merge(keep), {}, {}, "#E5C99F"});
+    m.parts.push_back({"Towers", Merge(towers), {}, {}, "#5D4E7A"});
     m.parts.push_back({"Roofs", Merge(roofs), {}, {}, "#2E86C1"});
     m.parts.push_back({"Door", Moved(MeshBuilder::Box({0.3f, 0.45f, 0.04f}, 5, false), {0, 0.225f, -0.42f}), {}, {},
                        "#6E2C00"});
@@ -401,7 +402,7 @@ std::vector<Model> Models() {
       Vector3 along(std::cos(Radians(a)), std::sin(Radians(a)), 0);
       sails.push_back(Moved(MeshBuilder::Box({0.16f, 0.72f, 0.03f}, 6), hub + along * 0.45f, {1, 1, 1}, {0, 0, a - 90}));
     }
-    m.parts.push_back({"Sails", Merge(sails), {}, {}, "#A04000"});
+    m.parts.push_back({"Sails", Merge(sails), {}, {}, "#6E4B2A"});
     m.parts.push_back({"Door", Moved(MeshBuilder::Box({0.24f, 0.4f, 0.08f}, 5, false), {0, 0.2f, -0.48f}), {}, {},
                        "#2E86C1"});
     m.decor.push_back({"Cloud", cloud({0.95f, 1.95f, 0.3f}), {0.25f, 0, 0}, 3});
@@ -415,7 +416,7 @@ std::vector<Model> Models() {
                                       {0.36f, 1.38f}, {0.3f, 1.43f}},
                                      2),
                                48),
-                       {}, {}, "#F5B7B1"});
+                       {}, {}, "#F8C8DC"});
     m.parts.push_back({"TopScoop",
                        Revolve(Dense({{0.3f, 1.43f}, {0.34f, 1.47f}, {0.36f, 1.55f}, {0.35f, 1.65f}, {0.3f, 1.74f},
                                       {0.2f, 1.81f}, {0.1f, 1.84f}, {0, 1.85f}},
@@ -475,7 +476,7 @@ std::vector<Model> Models() {
     m.parts.push_back({"Eyes",
                        Merge({Moved(MeshBuilder::UVSphere(0.04f, 8, 16), {-0.08f, 1.06f, -0.34f}),
                               Moved(MeshBuilder::UVSphere(0.04f, 8, 16), {0.08f, 1.06f, -0.34f})}),
-                       {}, {}, "#17202A"});
+                       {}, {}, "#FDFEFE"});
     auto foot = [](float x) {
       return Moved(Revolve(Arc(0, 0, 0.12f, 0, 90, 6), 24), {x, 0, -0.3f}, {1, 0.35f, 1.4f});
     };
@@ -524,7 +525,7 @@ std::vector<Model> Models() {
     std::vector<std::shared_ptr<Mesh>> basket{Moved(MeshBuilder::Box({0.34f, 0.26f, 0.34f}, 8, false), {0, 0.13f, 0})};
     for (float x : {-1.0f, 1.0f})
       for (float z : {-1.0f, 1.0f}) basket.push_back(Rod({0.15f * x, 0.26f, 0.15f * z}, {0.1f * x, 0.97f, 0.1f * z}, 0.012f, 8, 8));
-    m.parts.push_back({"Basket", Merge(basket), {}, {}, "#A04000"});
+    m.parts.push_back({"Basket", Merge(basket), {}, {}, "#6E4B2A"});
     m.decor.push_back({"Cloud", cloud({-1.0f, 1.6f, 0.4f}), {0.3f, 0, 0}, 3.5f});
     add(std::move(m));
   }
@@ -546,7 +547,7 @@ std::vector<Model> Models() {
     }
     windows.push_back(Quad({-0.504f, 0.63f, -0.3f}, {0, 0, 0.6f}, {0, 0.2f, 0}, 6, 2));
     windows.push_back(Quad({0.504f, 0.63f, 0.3f}, {0, 0, -0.6f}, {0, 0.2f, 0}, 6, 2));
-    m.parts.push_back({"Windows", Merge(windows), {}, {}, "#AED6F1"});
+    m.parts.push_back({"Windows", Merge(windows), {}, {}, "#5DADE2"});
     std::vector<std::shared_ptr<Mesh>> wheels, hubs;
     for (float x : {-0.5f, 0.5f})
       for (float side : {-1.0f, 1.0f}) {
@@ -555,7 +556,7 @@ std::vector<Model> Models() {
         hubs.push_back(Ellipsoid({0.07f, 0.07f, 0.025f}, 8, 16, {x, 0.19f, 0.54f * side}));
       }
     m.parts.push_back({"Wheels", Merge(wheels), {}, {}, "#273746"});
-    m.parts.push_back({"Hubs", Merge(hubs), {}, {}, "#D5D8DC"});
+    m.parts.push_back({"Hubs", Merge(hubs), {}, {}, "#FDFEFE"});
     m.parts.push_back({"Lights",
                        Merge({Moved(MeshBuilder::UVSphere(0.06f, 8, 16), {-0.8f, 0.44f, -0.26f}),
                               Moved(MeshBuilder::UVSphere(0.06f, 8, 16), {-0.8f, 0.44f, 0.26f})}),
@@ -594,7 +595,7 @@ std::vector<Model> Models() {
     m.parts.push_back({"Saucer",
                        Merge({Revolve(Dense({{0.3f, 0.15f}, {0.5f, 0.28f}, {0.7f, 0.39f}, {0.92f, 0.5f}}, 3), 64),
                               Revolve(Dense({{0.9f, 0.58f}, {0.75f, 0.63f}, {0.55f, 0.67f}, {0.38f, 0.69f}}, 3), 64)}),
-                       {}, {}, "#AAB7B8"});
+                       {}, {}, "#48C9B0"});
     m.parts.push_back({"Rim", Revolve(Dense({{0.92f, 0.5f}, {0.95f, 0.54f}, {0.9f, 0.58f}}, 2), 64), {}, {}, "#8E44AD"});
     m.parts.push_back({"Dome", Revolve(Arc(0, 0.69f, 0.4f, 0, 90, 12), 48), {}, {}, "#AED6F1"});
     m.orbs.push_back({"Pickup", {0, 1.65f, 0}, {0.5f, 0, 0}, 2.5f, false, 1.2f});
@@ -698,6 +699,25 @@ Json MeshJson(const Mesh& mesh) {
   return Json{{"type", "Mesh"}, {"vertices", verts}, {"normals", normals}, {"triangles", tris}};
 }
 
+Color HexColor(const std::string& hex) {
+  auto channel = [&](size_t i) { return float(std::stoi(hex.substr(1 + 2 * i, 2), nullptr, 16)) / 255.0f; };
+  return Color(channel(0), channel(1), channel(2), 1);
+}
+
+std::string HexOf(const Color& c) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%02X%02X%02X", unsigned(std::lround(c.r * 255)), unsigned(std::lround(c.g * 255)),
+                unsigned(std::lround(c.b * 255)));
+  return buf;
+}
+
+LevelLook LookOf(const Model& m) {
+  std::vector<Color> groups;
+  for (auto& p : m.parts)
+    if (std::find(groups.begin(), groups.end(), HexColor(p.color)) == groups.end()) groups.push_back(HexColor(p.color));
+  return ChooseLevelLook(m.name, groups);
+}
+
 Json TemplateJson(const Model& m) {
   Json children = Json::array();
   int64_t id = 10;
@@ -742,8 +762,10 @@ Json TemplateJson(const Model& m) {
                         {"components", components}});
     id += 10;
   }
+  const LevelLook look = LookOf(m);
   Json level = {{"type", "Level"}, {"id", 2}, {"thumbnail", "thumbnails/" + m.name},
-                {"endRotation", Json::array({m.endRotation.x, m.endRotation.y, m.endRotation.z})}};
+                {"endRotation", Json::array({m.endRotation.x, m.endRotation.y, m.endRotation.z})},
+                {"unpaintedColor", HexOf(look.unpainted)}, {"backgroundColor", HexOf(look.background)}};
   return {{"type", "Template"},
           {"root", {{"name", m.name}, {"id", 1}, {"active", false}, {"components", Json::array({level})},
                     {"children", children}}}};
@@ -784,8 +806,15 @@ int main(int argc, char** argv) {
       MeshBuilder::Subdivide(*p.mesh, kMaxVertexSpacing);
       verts += p.mesh->vertices.size();
     }
-    std::printf("%-10s %zu parts, %zu vertices (%zu before subdividing)\n", m.name.c_str(), m.parts.size(), verts,
-                before);
+    const LevelLook look = LookOf(m);
+    std::printf("%-10s %zu parts, %zu vertices (%zu before subdividing), unpainted %s on %s, closest colours %.1f apart\n",
+                m.name.c_str(), m.parts.size(), verts, before, HexOf(look.unpainted).c_str(),
+                HexOf(look.background).c_str(), double(look.minDeltaE));
+    if (look.minDeltaE < kLevelLookMinDeltaE) {
+      std::fprintf(stderr, "level-builder: %s: no stage and unpainted look keep every colour %.0f apart; change a part's colour\n",
+                   m.name.c_str(), double(kLevelLookMinDeltaE));
+      return 1;
+    }
     if (list) continue;
     for (auto& p : m.parts)
       if (!Write(out / "meshes" / (m.name + "_" + p.name + ".json"), MeshJson(*p.mesh), -1)) return 1;

@@ -59,6 +59,7 @@ uniform int uLit;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform vec3 uAmbientGround;
 layout(location = 0) out vec4 fragColor;
 void main() {
   float a = clamp(vPaint.a, 0.0, 1.0);
@@ -67,7 +68,9 @@ void main() {
   float len = length(vNormal);
   if (uLit == 1 && len > 1e-6) {
     vec3 n = vNormal / len;
-    light = uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0);
+    // Sky light from above, ground light from below, blended over the sphere of directions.
+    vec3 ambient = mix(uAmbientGround, uAmbient, 0.5 + 0.5 * n.y);
+    light = ambient + uLightColor * max(dot(n, -uLightDir), 0.0);
   }
   fragColor = vec4(base * light, uColor.a);
 }
@@ -158,7 +161,7 @@ struct Gpu {
   bool failed = false;
   GLuint meshProgram = 0, particleProgram = 0;
   GLint uModel = -1, uViewProj = -1, uNormalMatrix = -1, uColor = -1, uLit = -1, uLightDir = -1,
-        uLightColor = -1, uAmbient = -1, uParticleViewProj = -1;
+        uLightColor = -1, uAmbient = -1, uAmbientGround = -1, uParticleViewProj = -1;
   GLuint particleVao = 0, particleVbo = 0;
   GLuint uiProgram = 0, uiVao = 0, uiVbo = 0, uiIbo = 0, white = 0, atlas = 0;
   GLint uUiProj = -1, uUiScale = -1, uUiTexture = -1, uUiCoverage = -1;
@@ -259,6 +262,7 @@ bool Ready() {
   g.uLightDir = glGetUniformLocation(g.meshProgram, "uLightDir");
   g.uLightColor = glGetUniformLocation(g.meshProgram, "uLightColor");
   g.uAmbient = glGetUniformLocation(g.meshProgram, "uAmbient");
+  g.uAmbientGround = glGetUniformLocation(g.meshProgram, "uAmbientGround");
   g.uParticleViewProj = glGetUniformLocation(g.particleProgram, "uViewProj");
   glGenVertexArrays(1, &g.particleVao);
   glGenBuffers(1, &g.particleVbo);
@@ -524,10 +528,12 @@ void DrawMeshes(const Camera& cam, Scene& scene, const std::vector<MeshRenderer*
   const Light* light = FindLight(scene);
   Vector3 dir = light ? glm::normalize(light->direction()) : Vector3(0, 0, 1);
   Vector3 lc = light ? Vector3(light->color.r, light->color.g, light->color.b) * light->intensity : Vector3(0);
-  const Color& amb = Ambient();
+  const Color sky = light && light->ambientSky.a > 0 ? light->ambientSky : Ambient();
+  const Color ground = light && light->ambientGround.a > 0 ? light->ambientGround : sky;
   glUniform3f(g.uLightDir, dir.x, dir.y, dir.z);
   glUniform3f(g.uLightColor, lc.x, lc.y, lc.z);
-  glUniform3f(g.uAmbient, amb.r, amb.g, amb.b);
+  glUniform3f(g.uAmbient, sky.r, sky.g, sky.b);
+  glUniform3f(g.uAmbientGround, ground.r, ground.g, ground.b);
   int drawn = 0;
   for (MeshRenderer* r : renderers) {
     MeshFilter* f = r->meshFilter();

@@ -14,6 +14,8 @@ void Light::Fields(Archive& ar) {
   ar("lightType", type);  // "type" names the component in scene data
   ar("color", color);
   ar("intensity", intensity);
+  ar("ambientSky", ambientSky);
+  ar("ambientGround", ambientGround);
 }
 
 }  // namespace Engine

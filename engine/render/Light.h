@@ -13,6 +13,10 @@ public:
   LightType type = LightType::Directional;
   Color color = Color::White();
   float intensity = 1;
+  // Light from the sky and bounced off the ground, blended by how far a face looks up: no face
+  // in the light's shadow falls to black. Alpha 0 (the default) leaves the renderer's ambient.
+  Color ambientSky{0, 0, 0, 0};
+  Color ambientGround{0, 0, 0, 0};
 
   // World direction the light travels in.
   Vector3 direction() const;

@@ -14,6 +14,7 @@
 #include "CoreGameFixture.h"
 #include "core/NewColorPickup.h"
 #include "engine/assets/Archive.h"
+#include "engine/base/ColorDifference.h"
 #include "engine/render/Camera.h"
 
 using namespace Engine;
@@ -120,6 +121,76 @@ TEST(AllLevels, PaintablePartsAreDenseEnoughForTheSplash) {
       EXPECT_LE(longest, limit * 1.001f) << name << "/" << t->gameObject()->name << " has an edge of " << longest;
     }
   }
+}
+
+// Paint that cannot be seen is no game: on every level the unpainted look, the stage and
+// each group's colour stand apart at a glance (CIEDE2000 of 20 and up, pair by pair), the
+// level says so in its data, and each group's tile shows against the tile's backing or the
+// outline around its swatch.
+TEST(AllLevels, UnpaintedLookBackgroundAndGroupColoursAreToldApart) {
+  Json slot = ReadJson(fs::path(VERMELO_ASSETS_DIR) / "templates" / "ui" / "ColorSlot.json");
+  auto imageColor = [&](const char* name) {
+    for (auto& c : slot["root"]["children"])
+      if (c.value("name", "") == name) {
+        const std::string hex = c["components"][0]["color"].get<std::string>();  // "#RRGGBB"
+        auto channel = [&](size_t i) { return float(std::stoi(hex.substr(1 + 2 * i, 2), nullptr, 16)) / 255.0f; };
+        return Color(channel(0), channel(1), channel(2), 1);
+      }
+    ADD_FAILURE() << "the colour tile has no " << name;
+    return Color();
+  };
+  const Color backing = imageColor("Border"), outline = imageColor("Outline");
+  for (const std::string& name : BundledLevels()) {
+    GameObject* root = Resources::LoadTemplate(name);
+    ASSERT_TRUE(root) << name;
+    Level* level = root->GetComponent<Level>();
+    ASSERT_TRUE(level) << name;
+    EXPECT_GT(level->unpaintedColor.a, 0) << name << " leaves its unpainted look to chance";
+    EXPECT_GT(level->backgroundColor.a, 0) << name << " leaves its background to chance";
+    std::vector<std::pair<std::string, Color>> colors{{"unpainted", level->Look().unpainted},
+                                                      {"background", level->Look().background}};
+    for (LevelPaintTarget* t : root->GetComponentsInChildren<LevelPaintTarget>(true)) {
+      colors.push_back({t->gameObject()->name, t->targetColor});
+      EXPECT_TRUE(DeltaE2000(t->targetColor, backing) >= 20 || DeltaE2000(t->targetColor, outline) >= 20)
+          << name << "/" << t->gameObject()->name << "'s tile melts into its backing and outline";
+    }
+    for (size_t i = 0; i < colors.size(); ++i)
+      for (size_t j = i + 1; j < colors.size(); ++j) {
+        if (colors[i].second == colors[j].second) continue;  // parts of one group
+        EXPECT_GE(DeltaE2000(colors[i].second, colors[j].second), 20)
+            << name << ": " << colors[i].first << " and " << colors[j].first;
+      }
+  }
+}
+
+// The game's light leaves no face in the dark: whichever way a face turns, sky and ground light
+// plus the key light give it at least half of its colour, and the face turned to the key light
+// does not burn out to white.
+TEST(AllLevels, TheGameLightLeavesNoFaceInTheDark) {
+  Json scene = ReadJson(fs::path(VERMELO_ASSETS_DIR) / "scenes" / "Game.json");
+  Json light;
+  Vector3 euler{0, 0, 0};
+  for (auto& o : scene["objects"])
+    if (o.value("name", "") == "Light") {
+      light = o["components"][0];
+      auto r = o["transform"]["rotation"];
+      euler = {r[0].get<float>(), r[1].get<float>(), r[2].get<float>()};
+    }
+  ASSERT_TRUE(light.contains("ambientSky") && light.contains("ambientGround"));
+  auto grey = [](const Json& c) { return (c[0].get<float>() + c[1].get<float>() + c[2].get<float>()) / 3; };
+  const float sky = grey(light["ambientSky"]), ground = grey(light["ambientGround"]);
+  const float key = light["intensity"].get<float>() * grey(light["color"]);
+  const Vector3 toLight = -(EulerToQuaternion(euler) * Vector3(0, 0, 1));
+  float darkest = 10, brightest = 0;
+  for (int i = 0; i < 2000; ++i) {  // directions spread over the sphere (a Fibonacci lattice)
+    float y = 1 - 2 * (float(i) + 0.5f) / 2000, r = std::sqrt(1 - y * y), a = 2.39996323f * float(i);
+    Vector3 n(r * std::cos(a), y, r * std::sin(a));
+    float lit = ground + (sky - ground) * (0.5f + 0.5f * n.y) + key * std::max(glm::dot(n, toLight), 0.0f);
+    darkest = std::min(darkest, lit);
+    brightest = std::max(brightest, lit);
+  }
+  EXPECT_GE(darkest, 0.45f);
+  EXPECT_LE(brightest, 1.1f);
 }
 
 class EveryLevel : public ::testing::TestWithParam<std::string> {};

@@ -1,6 +1,7 @@
 // The OpenGL renderer, offscreen on the machine's GL (Mesa's software rasteriser in CI).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -138,6 +139,24 @@ TEST_F(Renderer, LambertPlusAmbientAndUnlitMaterials) {
   f->GetComponent<MeshRenderer>()->material()->SetShaderName("Unlit");
   ASSERT_TRUE(GLRenderer::RenderFrame(&scene));
   ExpectColor(Pixel(cam, {2, 0, 0}), kUnpainted);
+}
+
+// Faces turned from the key light still get the sky and the ground: a face looking sideways
+// gets half of each, so nothing in the light's shadow goes black.
+TEST_F(Renderer, LightsAmbientBlendSkyAndGroundByFacing) {
+  Camera* cam = MakeCamera();
+  Light* light = MakeLight(90);  // grazing: no direct light on the strips
+  light->ambientSky = Color(0.7f, 0.7f, 0.7f, 1);
+  light->ambientGround = Color(0.3f, 0.3f, 0.3f, 1);
+  MeshFilter* f = MakeStrips();
+  PaintStrips(*f->mesh(), kPaint, Color32(0, 0, 0, 0), Color32(0, 0, 0, 0));
+  ASSERT_TRUE(GLRenderer::RenderFrame(&scene));
+  ExpectColor(Pixel(cam, {-2, 0, 0}), kPaint.ToColor() * 0.5f);
+  // Tipped back to face the sky a little more, the same strips get brighter.
+  f->transform()->SetEulerAngles({40, 0, 0});
+  ASSERT_TRUE(GLRenderer::RenderFrame(&scene));
+  const float up = 0.5f + 0.5f * std::sin(40 * 3.14159265f / 180);
+  ExpectColor(Pixel(cam, {-2, 0, 0}), kPaint.ToColor() * (0.3f + 0.4f * up));
 }
 
 TEST_F(Renderer, BuffersGoUpOnlyWhenTheMeshVersionsMove) {
