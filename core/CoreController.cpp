@@ -166,11 +166,11 @@ void CoreController::CreateCurrentLevel() {
   CurrentLevelInstance = level;
   level->gameObject()->SetActive(true);
   level->Setup(coreDef);
-  // Each level brings its stage and unpainted look, chosen so that every group's paint shows.
-  const LevelLook look = level->Look();
+  // A level may bring its stage and unpainted look (chosen so that every group's paint
+  // shows); without them the remembered background stays.
   PaintController* pc = PaintController::Instance();
-  if (pc && pc->paintMaterial) pc->paintMaterial->SetColor(look.unpainted);
-  SetBGColor(look.background);
+  if (pc && pc->paintMaterial && level->unpaintedColor.a > 0) pc->paintMaterial->SetColor(level->unpaintedColor);
+  SetBGColor(level->backgroundColor.a > 0 ? level->backgroundColor : bgColor);
   if (pc && !level->Targets.empty()) pc->ForceColor(level->Targets.front()->targetColor);
   if (dirLight) {
     dirLight->color = level->overrideLightColor ? level->lightColor : defaultDirLightColor;

@@ -80,7 +80,7 @@ public:
   Engine::Vector3 endRotation{0, 180, 0};
   // Resource name of the gallery picture (drawn by the interface layer).
   std::string thumbnail;
-  // What unpainted surfaces show and the stage behind the model; alpha 0 lets Look() choose.
+  // What unpainted surfaces show and the stage behind the model; alpha 0 keeps the game's own.
   Engine::Color unpaintedColor{0, 0, 0, 0};
   Engine::Color backgroundColor{0, 0, 0, 0};
 
@@ -101,8 +101,8 @@ public:
   void SetFreePainting();
   // Whether switching the level on would gather at least one paint target.
   bool HasPaintTarget() const;
-  // The unpainted look and background: from the data, or chosen to stand apart from the
-  // level's target colours when the data leaves them out.
+  // The unpainted look and background: from the data, or for a level without them the pair
+  // ChooseLevelLook would give it (what an importer should write into its data).
   LevelLook Look() const;
 
 protected:

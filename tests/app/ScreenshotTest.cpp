@@ -8,7 +8,10 @@
 #include <string>
 
 #include "RunGame.h"
+#include "engine/assets/Resources.h"
 #include "engine/render/Png.h"
+#include "core/Level.h"
+#include "engine/scene/GameObject.h"
 
 namespace {
 
@@ -19,8 +22,8 @@ bool Saturated(Engine::Color32 c) {
   return hi - lo > 40;
 }
 
-// The shipped game rendered headless: the white backdrop around the model, and the roof the
-// autoplay painted in the first group's colour.
+// The shipped game rendered headless: the first level's stage colour around the model, and the
+// parts the autoplay painted in their groups' colours.
 TEST(Screenshot, ShowsTheBackdropAndThePaintedModel) {
   auto dir = std::filesystem::temp_directory_path() / ("vermelo-shot-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -35,16 +38,23 @@ TEST(Screenshot, ShowsTheBackdropAndThePaintedModel) {
   EXPECT_EQ(image.width, 720);
   EXPECT_EQ(image.height, 1280);
   auto at = [&](int x, int y) { return image.pixels[size_t(y) * size_t(image.width) + size_t(x)]; };
+  Engine::GameObject* first = Engine::Resources::LoadTemplate("House");
+  ASSERT_TRUE(first && first->GetComponent<Level>());
+  Engine::Color32 stage = first->GetComponent<Level>()->backgroundColor.ToColor32();
+  stage.a = 255;
   // Rows count from the bottom, where the turning strip lies over the backdrop.
-  EXPECT_EQ(at(5, 640), Engine::Color32(255, 255, 255, 255));
-  EXPECT_EQ(at(714, 1274), Engine::Color32(255, 255, 255, 255));
-  EXPECT_NE(at(5, 5), Engine::Color32(255, 255, 255, 255)) << "the turning strip shows";
-  int painted = 0, nonWhite = 0;
-  for (auto& c : image.pixels) {
+  EXPECT_EQ(at(5, 640), stage);
+  EXPECT_EQ(at(714, 1274), stage);
+  EXPECT_NE(at(5, 5), stage) << "the turning strip shows";
+  int painted = 0, model = 0;
+  for (size_t i = size_t(image.width) * 200; i < image.pixels.size(); ++i) {  // above the strip
+    const Engine::Color32 c = image.pixels[i];
+    const bool onStage = std::abs(c.r - stage.r) + std::abs(c.g - stage.g) + std::abs(c.b - stage.b) < 12;
+    if (onStage) continue;
+    ++model;
     if (Saturated(c)) ++painted;
-    if (c.r < 250 || c.g < 250 || c.b < 250) ++nonWhite;
   }
-  EXPECT_GT(nonWhite, 20000);  // the model fills a good part of the middle
+  EXPECT_GT(model, 20000);     // the model fills a good part of the middle
   EXPECT_GT(painted, 5000);    // a good part of it carries paint
   std::filesystem::remove_all(dir);
 }
