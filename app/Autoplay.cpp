@@ -36,7 +36,7 @@ bool Playing(CoreController& core) {
 
 }  // namespace
 
-int RunAutoplay(Engine::Scene& scene, int levels, int64_t frameLimit) {
+int RunAutoplay(Engine::Scene& scene, int levels, int64_t frameLimit, const uint64_t* seed) {
   constexpr float kFrame = 1.0f / 60.0f;
   constexpr float kLimitSeconds = 600;  // ten minutes of game time per level
   CoreController* core = FindInScene<CoreController>(scene);
@@ -46,6 +46,7 @@ int RunAutoplay(Engine::Scene& scene, int levels, int64_t frameLimit) {
     std::fprintf(stderr, "autoplay: the game scene has no core controller, auto player or app controller\n");
     return 1;
   }
+  if (seed) player->Reseed(*seed);
   if (!app->metaDef) {
     std::fprintf(stderr, "autoplay: the catalogue (MetaDef) cannot be read\n");
     return 1;

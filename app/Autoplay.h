@@ -7,5 +7,6 @@ namespace Engine {
 class Scene;
 }
 
-// Returns the process exit code: 0 when every level was finished, 1 otherwise.
-int RunAutoplay(Engine::Scene& scene, int levels, int64_t frameLimit);
+// Returns the process exit code: 0 when every level was finished, 1 otherwise. `seed`, when
+// given, seeds the auto player's aim.
+int RunAutoplay(Engine::Scene& scene, int levels, int64_t frameLimit, const uint64_t* seed = nullptr);

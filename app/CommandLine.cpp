@@ -23,6 +23,8 @@ std::string CommandLineHelp() {
          "  --screenshot FILE write the last frame as a PNG when the run ends\n"
          "  --pause-at-exit   end the run with the app going to the background\n"
          "  --ar              play every level in the AR view (emulated camera and floor)\n"
+         "  --model FILE      play a glTF model (.gltf or .glb) as a one-off level; progress\n"
+         "                    is not kept unless --data-dir is given\n"
          "  --help            this text\n";
 }
 
@@ -75,6 +77,13 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
         return false;
       }
       out.screenshot = v;
+    } else if (flag == "--model") {
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = "--model needs a glTF file";
+        return false;
+      }
+      out.model = v;
     } else if (flag == "--seed") {
       if (!value(v)) return false;
       if (!ParseNumber(v, out.seed)) {

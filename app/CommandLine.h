@@ -15,6 +15,7 @@ struct CommandLine {
   std::string screenshot;  // PNG of the last frame, written when the run ends
   bool pauseAtExit = false;  // end with the app going to the background (reminders are scheduled)
   bool ar = false;  // every level in the AR view (the desktop tracking emulator)
+  std::string model;  // a glTF model played as a one-off level
 };
 
 // False with a one-line reason for unknown flags and bad values.

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include "app/Autoplay.h"
 #include "ar/ARAutoStart.h"
@@ -19,6 +21,44 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/scene/Scene.h"
+#include "shell/ModelImport.h"
+
+namespace {
+
+// --model: the model becomes the only level of a private copy of the content, played by a
+// new player (so it starts at once) unless a data folder is given. Removed when the run ends.
+struct OneOffModel {
+  std::filesystem::path dir;
+  ~OneOffModel() {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+  bool Prepare(CommandLine& cl) {
+    std::error_code ec;
+    dir = std::filesystem::temp_directory_path(ec) / ("vermelo-model-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir, ec);
+    std::filesystem::create_directories(dir, ec);
+    ModelImport::ImportOptions options;
+    options.model = cl.model;
+    options.assetsDir = (dir / "assets").string();
+    options.bundledDir = cl.assetsDir.empty() ? Engine::Resources::Root() : cl.assetsDir;
+    options.group = "LevelGroup_Model";
+    options.alone = true;
+    ModelImport::ImportReport report;
+    std::string error;
+    if (!ModelImport::Import(options, report, error)) {
+      std::fprintf(stderr, "vermelo: %s: %s\n", cl.model.c_str(), error.c_str());
+      return false;
+    }
+    // The picture was drawn in an offscreen context; a window brings its own.
+    Engine::GLRenderer::ContextLost();
+    cl.assetsDir = options.assetsDir;
+    if (cl.dataDir.empty()) cl.dataDir = (dir / "data").string();
+    return true;
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CommandLine cl;
@@ -31,6 +71,8 @@ int main(int argc, char** argv) {
     std::fputs(CommandLineHelp().c_str(), stdout);
     return 0;
   }
+  OneOffModel oneOff;
+  if (!cl.model.empty() && !oneOff.Prepare(cl)) return 1;
   try {
     Engine::Application::SetPersistentDataPath(cl.dataDir.empty()
                                                    ? Engine::Application::DefaultPersistentDataPath()
@@ -81,7 +123,7 @@ int main(int argc, char** argv) {
   if (cl.autoplay > 0) {
     if (!headless) std::fprintf(stderr, "autoplay runs headless\n");
     Engine::Application::SetHeadless(true);
-    return finish(RunAutoplay(scene, cl.autoplay, cl.frames));
+    return finish(RunAutoplay(scene, cl.autoplay, cl.frames, cl.hasSeed ? &cl.seed : nullptr));
   }
   Engine::AppLoopOptions options;
   options.headless = headless;

@@ -1,14 +1,19 @@
 #pragma once
 // Plays a level the way a player does: it puts pointer events into the input queue, aimed
-// through the camera at paint that the current colour group still needs. The autoplay mode
-// and the end-to-end tests drive the game with it; nothing here touches the core directly.
+// through the camera at paint that the current colour group still needs and that a ball from
+// the throw origin reaches (a ray through the physics world), and turns the model with a drag
+// when there is none. Its choices follow its seed only, so a run can be repeated. The
+// autoplay mode and the end-to-end tests drive the game with it; nothing here touches the
+// core directly.
 #include <cstdint>
+#include <vector>
 
 #include "engine/base/Math.h"
 #include "engine/base/Random.h"
 #include "engine/scene/Component.h"
 
 class CoreController;
+class Paintable;
 class InputController;
 
 class AutoPlayer : public Engine::Component {
@@ -22,6 +27,8 @@ public:
   bool holding = false;
 
   void Fields(Engine::Archive& ar) override;
+  // Its aim from now on follows `value` (--seed).
+  void Reseed(uint64_t value);
 
 protected:
   void Awake() override;
@@ -30,16 +37,27 @@ protected:
 private:
   bool PickAim(Engine::Vector2& screen);
   void Release();
-  // Turns the model with a drag in the bottom band when no paint needed faces the camera, or
-  // when the paint it aims at stops coming (hidden behind other parts from this side).
+  // Turns the model with a drag in the bottom band when no paint needed faces the camera.
   void Drag();
-  // Whether the last few holds left the current group no further on.
-  bool Stalled();
+  // The model's spin in degrees per second, measured from frame to frame.
+  void TrackSpin();
+  float spinSpeed = 0;
+  int fruitlessTurns = 0;  // drags in a row after which nothing could be aimed at
+  // Holds since the current group's share last rose: many mean the careful aims paint nothing.
+  void TrackProgress();
+  bool Stalled() const;
+  const void* progressGroup = nullptr;
+  float bestRatio = -1;
+  int throwsSinceGain = 0;
+  float lastYaw = 0;
+  bool hasYaw = false;
   Engine::Random rng{1};
   int heldFor = 0;
   int dragFrame = -1;
   Engine::Vector2 lastAim{0, 0};
-  const void* stallGroup = nullptr;
-  float bestRatio = -1;
-  int staleHolds = 0;
+  struct Candidate {
+    const Paintable* surface;
+    int vertex;
+  };
+  std::vector<Candidate> candidates;  // kept between frames: no allocation once warm
 };

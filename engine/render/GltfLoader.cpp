@@ -1,5 +1,6 @@
 #include "engine/render/GltfLoader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -7,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 // Images are never decoded (the game paints vertices, not textures) and files are reached only
 // through the callbacks below, so none of the library's own image or file code is built in.
@@ -316,17 +319,210 @@ bool BuildMesh(const tinygltf::Model& model, const tinygltf::Mesh& source, Mesh&
   return true;
 }
 
+// Any index list (a strip or a fan need not come in threes); every index names a vertex.
+bool ReadIndexList(const tinygltf::Model& model, int index, size_t vertices, std::vector<uint32_t>& out,
+                   std::string& why) {
+  Elements e;
+  if (!Access(model, index, e, why)) return false;
+  if (e.components != 1 || (e.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
+                            e.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
+                            e.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)) {
+    why = "indices are not unsigned integers";
+    return false;
+  }
+  out.reserve(e.count);
+  for (size_t i = 0; i < e.count; ++i) {
+    const uint8_t* p = e.At(i);
+    uint32_t v = e.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE    ? *p
+                 : e.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ? Read<uint16_t>(p)
+                                                                             : Read<uint32_t>(p);
+    if (v >= vertices) {
+      why = "index " + std::to_string(v) + " is past the last vertex";
+      return false;
+    }
+    out.push_back(v);
+  }
+  return true;
+}
+
+bool Drawn(int mode) {
+  return mode == TINYGLTF_MODE_TRIANGLES || mode == TINYGLTF_MODE_TRIANGLE_STRIP || mode == TINYGLTF_MODE_TRIANGLE_FAN;
+}
+
+// Strips and fans as plain triangles, wound as the format says (every other strip triangle is
+// flipped); triangles that repeat a vertex are dropped, they cover nothing.
+bool Triangulate(int mode, const std::vector<uint32_t>& list, std::vector<uint32_t>& out, std::string& why) {
+  auto add = [&](uint32_t a, uint32_t b, uint32_t c) {
+    if (a == b || b == c || a == c) return;
+    out.push_back(a);
+    out.push_back(b);
+    out.push_back(c);
+  };
+  const size_t n = list.size();
+  if (mode == TINYGLTF_MODE_TRIANGLES) {
+    if (n % 3 != 0) {
+      why = "the triangle list's length is not a multiple of 3";
+      return false;
+    }
+    for (size_t i = 0; i < n; i += 3) add(list[i], list[i + 1], list[i + 2]);
+  } else if (mode == TINYGLTF_MODE_TRIANGLE_STRIP) {
+    for (size_t i = 0; i + 2 < n; ++i)
+      if (i % 2 == 0)
+        add(list[i], list[i + 1], list[i + 2]);
+      else
+        add(list[i + 1], list[i], list[i + 2]);
+  } else {
+    for (size_t i = 1; i + 1 < n; ++i) add(list[i], list[i + 1], list[0]);
+  }
+  return true;
+}
+
+bool Finite(const Matrix4x4& m) {
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r)
+      if (!std::isfinite(m[c][r])) return false;
+  return true;
+}
+
+Matrix4x4 LocalMatrix(const tinygltf::Node& node) {
+  if (node.matrix.size() == 16) {
+    Matrix4x4 m(1.0f);
+    for (int c = 0; c < 4; ++c)
+      for (int r = 0; r < 4; ++r) m[c][r] = float(node.matrix[size_t(c * 4 + r)]);  // column-major, as stored
+    return m;
+  }
+  Matrix4x4 m(1.0f);
+  if (node.translation.size() == 3)
+    m = glm::translate(m, Vector3(float(node.translation[0]), float(node.translation[1]), float(node.translation[2])));
+  if (node.rotation.size() == 4) {
+    Quaternion q(float(node.rotation[3]), float(node.rotation[0]), float(node.rotation[1]), float(node.rotation[2]));
+    const float len = glm::length(q);
+    if (std::isfinite(len) && len > 1e-6f) m = m * glm::mat4_cast(q / len);
+  }
+  if (node.scale.size() == 3) m = glm::scale(m, Vector3(float(node.scale[0]), float(node.scale[1]), float(node.scale[2])));
+  return m;
+}
+
+struct Placed {
+  int node;
+  Matrix4x4 world;
+};
+
+// Depth first from the scene's roots, parents before children; a node met twice means a cycle
+// or a shared child, neither of which a scene may have.
+bool WalkNodes(const tinygltf::Model& model, std::vector<Placed>& out, std::string& why) {
+  std::vector<int> roots;
+  if (!model.scenes.empty()) {
+    size_t s = model.defaultScene >= 0 && size_t(model.defaultScene) < model.scenes.size() ? size_t(model.defaultScene) : 0;
+    roots = model.scenes[s].nodes;
+  } else {
+    std::vector<char> child(model.nodes.size(), 0);
+    for (const tinygltf::Node& n : model.nodes)
+      for (int c : n.children)
+        if (c >= 0 && size_t(c) < model.nodes.size()) child[size_t(c)] = 1;
+    for (size_t i = 0; i < model.nodes.size(); ++i)
+      if (!child[i]) roots.push_back(int(i));
+  }
+  std::vector<char> seen(model.nodes.size(), 0);
+  std::vector<Placed> stack;
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back({*it, Matrix4x4(1.0f)});
+  while (!stack.empty()) {
+    Placed p = stack.back();
+    stack.pop_back();
+    if (p.node < 0 || size_t(p.node) >= model.nodes.size()) {
+      why = "node " + std::to_string(p.node) + " does not exist";
+      return false;
+    }
+    if (seen[size_t(p.node)]) {
+      why = "node " + std::to_string(p.node) + " is reached twice: the node graph is not a tree";
+      return false;
+    }
+    seen[size_t(p.node)] = 1;
+    const tinygltf::Node& node = model.nodes[size_t(p.node)];
+    p.world = p.world * LocalMatrix(node);
+    if (!Finite(p.world)) {
+      why = "node " + std::to_string(p.node) + " has a transform that is not finite";
+      return false;
+    }
+    out.push_back(p);
+    for (auto c = node.children.rbegin(); c != node.children.rend(); ++c) stack.push_back({*c, p.world});
+  }
+  return true;
+}
+
+bool PositionCount(const tinygltf::Model& model, const tinygltf::Primitive& prim, size_t& count) {
+  auto pos = prim.attributes.find("POSITION");
+  if (pos == prim.attributes.end() || pos->second < 0 || size_t(pos->second) >= model.accessors.size()) return false;
+  count = model.accessors[size_t(pos->second)].count;
+  return true;
+}
+
+bool PlacePrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim, const Matrix4x4& world,
+                    GltfScenePrimitive& out, std::string& why) {
+  auto pos = prim.attributes.find("POSITION");
+  if (pos == prim.attributes.end()) {
+    why = "a primitive has no positions";
+    return false;
+  }
+  auto mesh = std::make_shared<Mesh>();
+  if (!ReadVec3(model, pos->second, "positions", mesh->vertices, why)) return false;
+  const size_t count = mesh->vertices.size();
+  std::vector<uint32_t> list;
+  if (prim.indices >= 0) {
+    if (!ReadIndexList(model, prim.indices, count, list, why)) return false;
+  } else {
+    list.resize(count);
+    for (size_t i = 0; i < count; ++i) list[i] = uint32_t(i);
+  }
+  if (!Triangulate(prim.mode, list, mesh->triangles, why)) return false;
+  auto nrm = prim.attributes.find("NORMAL");
+  bool normals = false;
+  if (nrm != prim.attributes.end()) {
+    if (!ReadVec3(model, nrm->second, "normals", mesh->normals, why)) return false;
+    if (mesh->normals.size() != count) {
+      why = "there is not one normal per vertex";
+      return false;
+    }
+    normals = true;
+  }
+  auto col = prim.attributes.find("COLOR_0");
+  if (col != prim.attributes.end()) {
+    if (!ReadColors(model, col->second, count, mesh->colors32, why)) return false;
+    out.hasColors = true;
+  }
+  for (Vector3& v : mesh->vertices) {
+    v = Vector3(world * Vector4(v, 1));
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+      why = "positions are not finite once placed by their nodes";
+      return false;
+    }
+  }
+  const glm::mat3 linear(world);
+  if (glm::determinant(linear) < 0)  // a mirroring node turns the faces inside out
+    for (size_t t = 0; t + 2 < mesh->triangles.size(); t += 3) std::swap(mesh->triangles[t + 1], mesh->triangles[t + 2]);
+  if (normals) {
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
+    for (Vector3& n : mesh->normals) {
+      n = normalMatrix * n;
+      const float len = glm::length(n);
+      n = std::isfinite(len) && len > 1e-12f ? n / len : Vector3(0, 1, 0);
+    }
+  } else {
+    mesh->RecalculateNormals();
+  }
+  out.material = prim.material >= 0 && size_t(prim.material) < model.materials.size() ? prim.material : -1;
+  mesh->MarkGeometryDirty();
+  out.mesh = std::move(mesh);
+  return true;
+}
+
 std::string FirstLine(const std::string& text) {
   std::string line = text.substr(0, text.find('\n'));
   if (line.size() > 200) line.resize(200);
   return line.empty() ? "not a glTF file" : line;
 }
 
-}  // namespace
-
-bool GltfLoader::LoadFromMemory(const uint8_t* data, size_t size, const std::string& baseDir,
-                                std::vector<std::shared_ptr<Mesh>>& out, std::string& error) {
-  out.clear();
+bool Parse(const uint8_t* data, size_t size, const std::string& baseDir, tinygltf::Model& model, std::string& error) {
   if (!data || size == 0) {
     error = "empty file";
     return false;
@@ -344,7 +540,6 @@ bool GltfLoader::LoadFromMemory(const uint8_t* data, size_t size, const std::str
   tinygltf::TinyGLTF loader;
   loader.SetImageLoader(IgnoreImage, nullptr);
   loader.SetFsCallbacks({FileExists, ExpandFilePath, ReadWholeFile, RefuseWrite, &root});
-  tinygltf::Model model;
   std::string err, warn;
   bool ok = false;
   try {
@@ -361,6 +556,16 @@ bool GltfLoader::LoadFromMemory(const uint8_t* data, size_t size, const std::str
     error = FirstLine(err);
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool GltfLoader::LoadFromMemory(const uint8_t* data, size_t size, const std::string& baseDir,
+                                std::vector<std::shared_ptr<Mesh>>& out, std::string& error) {
+  out.clear();
+  tinygltf::Model model;
+  if (!Parse(data, size, baseDir, model, error)) return false;
   for (size_t i = 0; i < model.meshes.size(); ++i) {
     auto mesh = std::make_shared<Mesh>();
     mesh->name = model.meshes[i].name.empty() ? "mesh" + std::to_string(i) : model.meshes[i].name;
@@ -377,6 +582,102 @@ bool GltfLoader::LoadFromMemory(const uint8_t* data, size_t size, const std::str
     return false;
   }
   return true;
+}
+
+bool GltfLoader::LoadSceneFromMemory(const uint8_t* data, size_t size, const std::string& baseDir,
+                                     size_t maxVertices, GltfScene& out, std::string& error) {
+  out = GltfScene();
+  tinygltf::Model model;
+  if (!Parse(data, size, baseDir, model, error)) return false;
+  for (const tinygltf::Material& m : model.materials) {
+    GltfMaterial mat;
+    mat.name = m.name;
+    const auto& f = m.pbrMetallicRoughness.baseColorFactor;
+    if (f.size() == 4) {
+      for (double c : f)
+        if (!std::isfinite(c)) {
+          error = "material '" + m.name + "' has a base colour that is not finite";
+          return false;
+        }
+      auto unit = [](double c) { return float(std::clamp(c, 0.0, 1.0)); };
+      mat.baseColor = Color(unit(f[0]), unit(f[1]), unit(f[2]), unit(f[3]));
+    }
+    mat.textured = m.pbrMetallicRoughness.baseColorTexture.index >= 0;
+    out.materials.push_back(std::move(mat));
+  }
+  std::vector<Placed> placed;
+  if (!WalkNodes(model, placed, error)) return false;
+  // Sizes first, from the accessors alone: a model too big is refused before it is read.
+  size_t total = 0;
+  for (const Placed& p : placed) {
+    const tinygltf::Node& node = model.nodes[size_t(p.node)];
+    if (node.mesh < 0) continue;
+    if (size_t(node.mesh) >= model.meshes.size()) {
+      error = "node " + std::to_string(p.node) + " draws mesh " + std::to_string(node.mesh) + ", which does not exist";
+      return false;
+    }
+    for (const tinygltf::Primitive& prim : model.meshes[size_t(node.mesh)].primitives) {
+      if (!Drawn(prim.mode)) continue;
+      size_t count = 0;
+      if (!PositionCount(model, prim, count)) {
+        error = "a primitive of mesh " + std::to_string(node.mesh) + " has no positions";
+        return false;
+      }
+      if (!Add(total, count, total)) total = std::numeric_limits<size_t>::max();
+    }
+  }
+  if (total > maxVertices) {
+    error = "the model has " + std::to_string(total) + " vertices, more than the " + std::to_string(maxVertices) +
+            " a level can hold";
+    return false;
+  }
+  for (const Placed& p : placed) {
+    const tinygltf::Node& node = model.nodes[size_t(p.node)];
+    if (node.mesh < 0) continue;
+    const tinygltf::Mesh& mesh = model.meshes[size_t(node.mesh)];
+    for (const tinygltf::Primitive& prim : mesh.primitives) {
+      if (!Drawn(prim.mode)) continue;  // points and lines cannot be painted
+      GltfScenePrimitive out1;
+      out1.nodeName = node.name.empty() ? "node" + std::to_string(p.node) : node.name;
+      std::string why;
+      if (!PlacePrimitive(model, prim, p.world, out1, why)) {
+        error = "mesh '" + (mesh.name.empty() ? std::to_string(node.mesh) : mesh.name) + "': " + why;
+        out = GltfScene();
+        return false;
+      }
+      if (out1.mesh->triangles.empty()) continue;
+      out.vertexCount += out1.mesh->vertices.size();
+      out.primitives.push_back(std::move(out1));
+    }
+  }
+  if (out.primitives.empty()) {
+    error = "the scene draws no triangles";
+    out = GltfScene();
+    return false;
+  }
+  return true;
+}
+
+bool GltfLoader::LoadSceneFile(const std::string& path, size_t maxVertices, GltfScene& out, std::string& error) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec) {
+    error = "cannot open the file";
+    return false;
+  }
+  if (size > MaxBufferBytes) {
+    error = "file too large";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) {
+    error = "read error";
+    return false;
+  }
+  fs::path dir = fs::path(path).parent_path();
+  if (dir.empty()) dir = ".";
+  return LoadSceneFromMemory(bytes.data(), bytes.size(), dir.string(), maxVertices, out, error);
 }
 
 bool GltfLoader::Load(const std::string& path, std::vector<std::shared_ptr<Mesh>>& out, std::string& error) {
