@@ -153,6 +153,12 @@ TEST_F(WarmGame, ThrowsFromAWarmPoolAllocateNothing) {
 // The pulse each burst sends to the platform's vibrator goes through the Java bridge, which
 // builds its calls from strings and boxed values; that is counted apart and reported.
 TEST_F(WarmGame, WholeFramesOfPlayAtTenBallsASecondAllocateNothing) {
+#if defined(__SANITIZE_ADDRESS__) || defined(VERMELO_ASAN)
+  // The sanitizer's hook counts every malloc, Bullet's own among them: its broadphase makes a
+  // proxy and a tree leaf each time a pooled ball goes back into the world. Our own storage
+  // is held to none by the build without the sanitizer, which counts operator new.
+  GTEST_SKIP() << "counts malloc inside Bullet here (a ball entering the world allocates its broadphase proxy)";
+#endif
   using Kesto::Toolkit::Vibration::VibrationManager;
   static VibrationManager::OneShotFunction platform = nullptr;
   platform = VibrationManager::androidOneShot;
