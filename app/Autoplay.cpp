@@ -13,6 +13,7 @@
 #include "core/Paintable.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
+#include "engine/scene/FindInScene.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
 #include "shell/AppController.h"
@@ -20,14 +21,9 @@
 #include "shell/MetaDef.h"
 #include "shell/UnlockCondition.h"
 
-namespace {
+using Engine::FindInScene;
 
-template <class T>
-T* FindInScene(Engine::Scene& scene) {
-  for (Engine::GameObject* root : scene.RootObjects())
-    if (T* c = root->GetComponentInChildren<T>(true)) return c;
-  return nullptr;
-}
+namespace {
 
 bool Playing(CoreController& core) {
   auto* state = core.CurrentState();

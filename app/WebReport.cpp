@@ -21,6 +21,7 @@
 #include "engine/platform/web/WebPlatform.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/FindInScene.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "shell/AppController.h"
@@ -32,14 +33,9 @@
 using Engine::Vector2;
 using Engine::Vector3;
 
-namespace {
+using Engine::FindInScene;
 
-template <class T>
-T* FindInScene(Engine::Scene& scene) {
-  for (Engine::GameObject* root : scene.RootObjects())
-    if (T* c = root->GetComponentInChildren<T>(true)) return c;
-  return nullptr;
-}
+namespace {
 
 bool Shown(const Engine::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
 

@@ -22,19 +22,15 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/GLRenderer.h"
+#include "engine/scene/FindInScene.h"
 #include "engine/scene/Scene.h"
 #include "ui/UIFinish.h"
 
 namespace fs = std::filesystem;
 
-namespace {
+using Engine::FindInScene;
 
-template <class T>
-T* FindInScene(Engine::Scene& scene) {
-  for (Engine::GameObject* root : scene.RootObjects())
-    if (T* c = root->GetComponentInChildren<T>(true)) return c;
-  return nullptr;
-}
+namespace {
 
 float LevelProgress(CoreController& core) {
   Level* level = core.CurrentLevelInstance.get();
