@@ -30,8 +30,12 @@ build: configure
 
 # The summary, and on a failure the failing tests again, alone, with their whole output: in a
 # parallel run the reason is easily lost among the passing tests' lines.
+# A test that fails only among the others (load, timing) passes alone, so what it said the first
+# time is shown as well.
 CTEST_AND_REPORT = ctest -j $(JOBS) --output-on-failure > ctest.log 2>&1; rc=$$?; tail -n 40 ctest.log; \
-  if [ $$rc -ne 0 ]; then echo "--- failing tests, run again alone:"; \
+  if [ $$rc -ne 0 ]; then echo "--- what the failing tests said in the whole run:"; \
+  grep -B 3 -A 12 -E ': Failure$$|ERROR: AddressSanitizer|runtime error:|LeakSanitizer' ctest.log | head -n 200; \
+  echo "--- failing tests, run again alone:"; \
   ctest --rerun-failed --output-on-failure 2>&1 | tail -n 150; fi; exit $$rc
 
 play: build
@@ -48,7 +52,9 @@ test: build
 asan-test: deps
 	@cmake --preset asan -G Ninja >/dev/null
 	@cmake --build build-asan -j $(JOBS)
-	@cd build-asan && export ASAN_OPTIONS=detect_leaks=1 && $(CTEST_AND_REPORT)
+	@# Mesa's software renderer starts a thread per core; with many, LeakSanitizer's exit scan
+	@# trips over their dynamic TLS and crashes. A fixed few keeps the run the same on any machine.
+	@cd build-asan && export ASAN_OPTIONS=detect_leaks=1 LP_NUM_THREADS=2 && $(CTEST_AND_REPORT)
 
 # Speed is measured here, never in tests: the paint kernels against the plain algorithm, the
 # ball queries, whole frames, saving and start-up. Medians of repeated runs by default.

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -372,9 +373,15 @@ TEST_F(WindowedPlay, ANewPlayerPaintsTurnsLeavesAndOpensTheSettings) {
     std::vector<std::pair<int, int>> inside;
     for (int y = kHeight / 4 + 24; y < kHeight * 3 / 5 - 24; y += 8)
       for (int x = 24; x < kWidth - 24; x += 8) {
+        // Well inside one face: every pixel around differs from the backdrop and looks like
+        // the middle one, so the tap is not on an edge between two parts.
+        const Rgb middle = s.at(x, y);
         int n = 0;
         for (int dy = -20; dy <= 20; dy += 4)
-          for (int dx = -20; dx <= 20; dx += 4) n += Diff(s.at(x + dx, y + dy), background) > 40;
+          for (int dx = -20; dx <= 20; dx += 4) {
+            const Rgb p = s.at(x + dx, y + dy);
+            n += Diff(p, background) > 40 && Diff(p, middle) <= 30;
+          }
         if (n == 121) inside.emplace_back(x, y);
       }
     if (inside.size() < 4) return false;
@@ -394,13 +401,17 @@ TEST_F(WindowedPlay, ANewPlayerPaintsTurnsLeavesAndOpensTheSettings) {
   ASSERT_TRUE(modelFound(level));
   Save(level, "1-level");
 
-  // A click on it: paint appears where it was clicked, and nowhere else on the model.
+  // A click on it: paint appears where it was clicked, and nowhere else on the model. Only the
+  // current colour group takes paint, so a tap on another part splashes the nearest part of the
+  // group instead: the paint is looked for around the click, not on the very pixel.
   ASSERT_NO_FATAL_FAILURE(Click(bestX, bestY));
   // Held for most of a second: the ball itself, flying in, also covers the spot for a moment.
   Shot painted;
   std::optional<Clock::time_point> seenSince;
   auto paintThere = [&](const Shot& s) {
-        if (Changed(level, s, bestX - 12, bestY - 12, bestX + 12, bestY + 12, 25) < 0.5) return false;
+        if (Changed(level, s, std::max(bestX - 60, 0), std::max(bestY - 60, 0), std::min(bestX + 60, kWidth),
+                    std::min(bestY + 60, kHeight), 25) < 0.12)
+          return false;
         // The changed pixels of the model's band gather around the click.
         double sx = 0, sy = 0;
         long n = 0;
