@@ -52,10 +52,14 @@ PaintColorDef ColorDefProvider::getNextColorDef() {
 // ---- LevelPaintTarget ----
 
 void LevelPaintTarget::Fields(Archive& ar) {
+  const bool colorGiven = ar.IsWriting() || ar.Node().contains("targetColor");
   ar("targetColor", targetColor);
   ar("mesh", mesh);
   // Without a surface the target could never complete, and its level never end.
   if (ar.IsReading() && !mesh) ar.Fail(ar.MemberPath("mesh"), "a paint target needs a mesh");
+  // A part of a level model carries its colour in its material; a colour written in the
+  // template wins.
+  if (!colorGiven) targetColor = mesh->materialColor;
 }
 
 void LevelPaintTarget::Awake() { Spawn(); }

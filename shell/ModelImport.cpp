@@ -16,6 +16,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/AtomicFile.h"
+#include "engine/render/GltfWriter.h"
 #include "engine/render/GraphicsContext.h"
 #include "engine/render/Png.h"
 #include "engine/scene/GameObject.h"
@@ -460,7 +461,8 @@ bool Build(const GltfScene& scene, const std::string& name, const BuildOptions& 
       out.unreachable->colors32.insert(out.unreachable->colors32.end(), hidden->vertices.size(), final.ToColor32());
     }
   }
-  std::set<std::string> names;
+  // The faces out of reach are a part of the model file under this name.
+  std::set<std::string> names = {"Unpainted"};
   for (const Group& g : groups) {
     out.groups.push_back(g.color);
     std::vector<size_t> order = g.pieces;
@@ -495,20 +497,24 @@ bool BuildFromMemory(const uint8_t* data, size_t size, const std::string& baseDi
 
 namespace {
 
-Json MeshJson(const Mesh& mesh) {
-  // Fixed precision keeps the files small and the output stable.
-  auto round = [](float v) { return std::round(double(v) * 1e5) / 1e5; };
-  Json verts = Json::array(), normals = Json::array(), tris = Json::array();
-  for (auto& v : mesh.vertices) verts.push_back(Json::array({round(v.x), round(v.y), round(v.z)}));
-  for (auto& n : mesh.normals) normals.push_back(Json::array({round(n.x), round(n.y), round(n.z)}));
-  for (uint32_t i : mesh.triangles) tris.push_back(i);
-  Json j{{"type", "Mesh"}, {"vertices", verts}, {"normals", normals}, {"triangles", tris}};
-  if (!mesh.colors32.empty()) {
-    Json colors = Json::array();
-    for (const Color32& c : mesh.colors32) colors.push_back(Json::array({c.r, c.g, c.b, c.a}));
-    j["colors32"] = colors;
+std::string ModelFile(const Level& level) { return "models/" + level.name + ".glb"; }
+
+// The level's model: a node per paint target, one material per colour group, and the faces
+// out of reach as a node of their own that keeps its vertex colours.
+bool ModelGlb(const Level& level, std::string& bytes, std::string& error) {
+  GltfModelOut model;
+  for (const Target& t : level.targets) {
+    int material = -1;
+    for (size_t i = 0; i < model.materials.size(); ++i)
+      if (model.materials[i].baseColor == t.color) material = int(i);
+    if (material < 0) {
+      model.materials.push_back({t.name, t.color, false});
+      material = int(model.materials.size() - 1);
+    }
+    model.parts.push_back({t.name, t.mesh.get(), material});
   }
-  return j;
+  if (level.unreachable) model.parts.push_back({"Unpainted", level.unreachable.get(), -1});
+  return GltfWriter::Glb(model, bytes, error);
 }
 
 Json TemplateJson(const Level& level) {
@@ -518,14 +524,14 @@ Json TemplateJson(const Level& level) {
     children.push_back({{"name", t.name},
                         {"id", id},
                         {"components", Json::array({{{"type", "LevelPaintTarget"}, {"id", id + 1},
-                                                     {"targetColor", Hex(t.color)}, {"mesh", "meshes/" + t.mesh->name}}})}});
+                                                     {"mesh", ModelFile(level) + "#" + t.name}}})}});
     id += 10;
   }
   if (level.unreachable)
     children.push_back(
         {{"name", "Unpainted"},
          {"id", id},
-         {"components", Json::array({{{"type", "MeshFilter"}, {"id", id + 1}, {"mesh", "meshes/" + level.name + "_Unpainted"}},
+         {"components", Json::array({{{"type", "MeshFilter"}, {"id", id + 1}, {"mesh", ModelFile(level) + "#Unpainted"}},
                                      {{"type", "MeshRenderer"}, {"id", id + 2}, {"materials", Json::array({"materials/Paint"})}}})}});
   Json root = {{"type", "Level"}, {"id", 2}, {"thumbnail", "thumbnails/" + level.name}, {"endRotation", Json::array({0, 0, 0})}};
   return {{"type", "Template"},
@@ -602,11 +608,9 @@ bool WriteLevel(const ImportOptions& options, const fs::path& root, ImportReport
     }
   }
 
-  for (const Target& t : level.targets)
-    if (!changes.Write(root / "meshes" / (t.mesh->name + ".json"), MeshJson(*t.mesh).dump() + "\n", error)) return false;
-  if (level.unreachable &&
-      !changes.Write(root / "meshes" / (level.name + "_Unpainted.json"), MeshJson(*level.unreachable).dump() + "\n", error))
-    return false;
+  std::string model;
+  if (!ModelGlb(level, model, error)) return false;
+  if (!changes.Write(root / ModelFile(level), model, error)) return false;
   if (!changes.Write(templatePath, TemplateJson(level).dump(2) + "\n", error)) return false;
 
   // The picture is drawn from the level as written, the way the thumbnails tool draws them all.

@@ -1,6 +1,7 @@
-// Composes the bundled levels from primitives and writes them as content: one mesh record per
-// paintable part (assets/meshes/<Level>_<Part>.json) and one level template per model
-// (assets/templates/<Level>.json). The output depends only on this file: rebuilding
+// Composes the bundled levels from primitives and writes them as content: one binary glTF
+// model per level (assets/models/<Level>.glb: a node per part, named after it, its material's
+// base colour the part's colour) and one level template per model (assets/templates/<Level>.json)
+// whose paint targets name their parts. The output depends only on this source: rebuilding
 // reproduces it byte for byte. Every paintable part is subdivided until no two neighbouring
 // vertices are further apart than a quarter of the splash's inner radius, so a splash paints a
 // round spot on a flat wall as well as on a sphere.
@@ -18,6 +19,7 @@
 #include "engine/base/Color.h"
 #include "engine/platform/AtomicFile.h"
 #include "core/LevelLook.h"
+#include "engine/render/GltfWriter.h"
 #include "engine/render/MeshBuilder.h"
 
 #include <glm/gtx/quaternion.hpp>
@@ -689,15 +691,8 @@ std::vector<Model> Models() {
   return out;
 }
 
-Json MeshJson(const Mesh& mesh) {
-  // Fixed precision keeps the files small and the output stable.
-  auto round = [](float v) { return std::round(double(v) * 1e5) / 1e5; };
-  Json verts = Json::array(), normals = Json::array(), tris = Json::array();
-  for (auto& v : mesh.vertices) verts.push_back(Json::array({round(v.x), round(v.y), round(v.z)}));
-  for (auto& n : mesh.normals) normals.push_back(Json::array({round(n.x), round(n.y), round(n.z)}));
-  for (uint32_t i : mesh.triangles) tris.push_back(i);
-  return Json{{"type", "Mesh"}, {"vertices", verts}, {"normals", normals}, {"triangles", tris}};
-}
+// A level's model file, as templates name it and under the content root.
+std::string ModelFile(const std::string& level) { return "models/" + level + ".glb"; }
 
 Color HexColor(const std::string& hex) {
   auto channel = [&](size_t i) { return float(std::stoi(hex.substr(1 + 2 * i, 2), nullptr, 16)) / 255.0f; };
@@ -722,13 +717,9 @@ Json TemplateJson(const Model& m) {
   Json children = Json::array();
   int64_t id = 10;
   for (auto& p : m.parts) {
-    Json target = {{"type", "LevelPaintTarget"}, {"id", id + 1}, {"targetColor", p.color},
-                   {"mesh", "meshes/" + m.name + "_" + p.name}};
-    children.push_back({{"name", p.name},
-                        {"id", id},
-                        {"transform", {{"position", Json::array({p.position.x, p.position.y, p.position.z})},
-                                       {"rotation", Json::array({p.euler.x, p.euler.y, p.euler.z})}}},
-                        {"components", Json::array({target})}});
+    // The part sits in the model where its node puts it; its colour is its material's.
+    Json target = {{"type", "LevelPaintTarget"}, {"id", id + 1}, {"mesh", ModelFile(m.name) + "#" + p.name}};
+    children.push_back({{"name", p.name}, {"id", id}, {"components", Json::array({target})}});
     id += 10;
   }
   for (auto& d : m.decor) {
@@ -737,7 +728,7 @@ Json TemplateJson(const Model& m) {
                   {"pingPongDuration", d.moverDuration}};
     children.push_back({{"name", d.name},
                         {"id", id},
-                        {"components", Json::array({{{"type", "MeshFilter"}, {"id", id + 1}, {"mesh", "meshes/" + m.name + "_" + d.name}},
+                        {"components", Json::array({{{"type", "MeshFilter"}, {"id", id + 1}, {"mesh", ModelFile(m.name) + "#" + d.name}},
                                                     {{"type", "MeshRenderer"}, {"id", id + 2}, {"materials", Json::array({"materials/Paint"})}},
                                                     mover})}});
     id += 10;
@@ -746,7 +737,7 @@ Json TemplateJson(const Model& m) {
   constexpr float kOrbScale = 0.26f;
   for (auto& o : m.orbs) {
     Json components = Json::array(
-        {{{"type", "MeshFilter"}, {"id", id + 1}, {"mesh", "meshes/Ball"}},
+        {{{"type", "MeshFilter"}, {"id", id + 1}, {"mesh", ModelFile("Ball") + "#Ball"}},
          {{"type", "MeshRenderer"}, {"id", id + 2}, {"materials", Json::array({"materials/Paint"})}},
          {{"type", "SphereCollider"}, {"id", id + 3}, {"isTrigger", true}, {"radius", 0.5}},
          {{"type", "NewColorPickup"}, {"id", id + 4}, {"visual", id + 2}, {"rainbow", o.rainbow},
@@ -771,14 +762,40 @@ Json TemplateJson(const Model& m) {
                     {"children", children}}}};
 }
 
-bool Write(const std::filesystem::path& path, const Json& j, int indent) {
+bool Write(const std::filesystem::path& path, const std::string& bytes) {
   std::filesystem::create_directories(path.parent_path());
   std::string error;
-  if (!WriteFileAtomically(path.string(), j.dump(indent) + "\n", &error)) {
+  if (!WriteFileAtomically(path.string(), bytes, &error)) {
     std::fprintf(stderr, "level-builder: %s\n", error.c_str());
     return false;
   }
   return true;
+}
+
+bool Write(const std::filesystem::path& path, const Json& j, int indent) { return Write(path, j.dump(indent) + "\n"); }
+
+// The level's model: its parts, then its furniture. Parts of one colour share one material,
+// named after the first of them: the file itself says which parts are painted together.
+bool WriteModel(const std::filesystem::path& path, const Model& m) {
+  GltfModelOut model;
+  for (const Part& p : m.parts) {
+    const Color color = HexColor(p.color);
+    int material = -1;
+    for (size_t i = 0; i < model.materials.size(); ++i)
+      if (model.materials[i].baseColor == color) material = int(i);
+    if (material < 0) {
+      model.materials.push_back({p.name, color, false});
+      material = int(model.materials.size() - 1);
+    }
+    model.parts.push_back({p.name, p.mesh.get(), material, p.position, EulerToQuaternion(p.euler)});
+  }
+  for (const Decor& d : m.decor) model.parts.push_back({d.name, d.mesh.get(), -1, {0, 0, 0}, {1, 0, 0, 0}});
+  std::string bytes, error;
+  if (!GltfWriter::Glb(model, bytes, error)) {
+    std::fprintf(stderr, "level-builder: %s: %s\n", path.string().c_str(), error.c_str());
+    return false;
+  }
+  return Write(path, bytes);
 }
 
 }  // namespace
@@ -797,8 +814,11 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  // The ball's look: a unit sphere scaled by the ball to its diameter.
-  if (!list && !Write(out / "meshes" / "Ball.json", MeshJson(*MeshBuilder::UVSphere(0.5f, 12, 24)), -1)) return 1;
+  // The ball's look: a unit sphere scaled by the ball to its diameter, white (the ball tints it).
+  if (!list) {
+    Model ball{"Ball", {{"Ball", MeshBuilder::UVSphere(0.5f, 12, 24), {0, 0, 0}, {0, 0, 0}, "#FFFFFF"}}};
+    if (!WriteModel(out / ModelFile("Ball"), ball)) return 1;
+  }
   for (Model& m : Models()) {
     size_t before = 0, verts = 0;
     for (auto& p : m.parts) {
@@ -816,10 +836,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (list) continue;
-    for (auto& p : m.parts)
-      if (!Write(out / "meshes" / (m.name + "_" + p.name + ".json"), MeshJson(*p.mesh), -1)) return 1;
-    for (auto& d : m.decor)
-      if (!Write(out / "meshes" / (m.name + "_" + d.name + ".json"), MeshJson(*d.mesh), -1)) return 1;
+    if (!WriteModel(out / ModelFile(m.name), m)) return 1;
     if (!Write(out / "templates" / (m.name + ".json"), TemplateJson(m), 2)) return 1;
   }
   return 0;

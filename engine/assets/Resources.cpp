@@ -1,6 +1,7 @@
 #include "engine/assets/Resources.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -10,6 +11,8 @@
 
 #include "engine/assets/SceneLoader.h"
 #include "engine/base/Log.h"
+#include "engine/render/GltfLoader.h"
+#include "engine/render/Mesh.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 
@@ -31,6 +34,7 @@ struct Store {
   std::map<std::string, std::shared_ptr<Asset>> assets;
   std::map<std::string, GameObject*> templates;
   std::set<std::string> loadingTemplates;
+  std::set<std::string> models;  // model files whose parts are in `assets`
 };
 Store& S() {
   static Store* s = new Store();  // outlives every other static
@@ -62,6 +66,18 @@ int NestingDepth(const std::string& text) {
     }
   }
   return deepest;
+}
+
+// Far above any level (the paint is measured up to a million vertices), far below what
+// would exhaust memory on a phone.
+constexpr size_t kMaxModelVertices = size_t(1) << 22;
+
+bool IsModelFile(const std::string& file) {
+  auto ends = [&](const char* ext) {
+    const size_t n = std::strlen(ext);
+    return file.size() > n && file.compare(file.size() - n, n, ext) == 0;
+  };
+  return ends(".glb") || ends(".gltf");
 }
 
 bool SafeName(const std::string& name) {
@@ -103,6 +119,14 @@ const std::string& Resources::Root() {
 }
 
 std::string Resources::PathOf(const std::string& name) {
+  if (const size_t hash = name.find('#'); hash != std::string::npos) {
+    const std::string file = name.substr(0, hash);
+    if (!SafeName(file) || !IsModelFile(file) || hash + 1 == name.size()) return {};
+    const std::string* bases[] = {&S().overlay, &Root()};
+    for (const std::string* base : bases)
+      if (!base->empty() && std::filesystem::is_regular_file(*base + "/" + file)) return *base + "/" + file;
+    return {};
+  }
   if (!SafeName(name)) return {};
   const std::string* bases[] = {&S().overlay, &Root()};
   for (const std::string* base : bases) {
@@ -141,8 +165,72 @@ Json Resources::ParseJson(const std::string& text, const std::string& source) {
   }
 }
 
+namespace {
+
+// Every part of a model file, each under "<file>#<node name>". A node's primitives are one
+// part; its colour is that of its first primitive's material.
+void LoadModelFile(const std::string& file, const std::string& path) {
+  GltfScene scene;
+  std::string error;
+  if (!GltfLoader::LoadSceneFile(path, kMaxModelVertices, scene, error)) throw SerializationError(path + ": " + error);
+  std::map<std::string, int> nodeOf;
+  std::map<std::string, std::shared_ptr<Mesh>> parts;
+  std::vector<std::string> order;
+  for (GltfScenePrimitive& p : scene.primitives) {
+    auto [it, added] = nodeOf.emplace(p.nodeName, p.node);
+    if (it->second != p.node)
+      throw SerializationError(path + ": two nodes are named '" + p.nodeName + "': parts are found by their node's name");
+    if (added) {
+      p.mesh->materialColor = p.material >= 0 ? scene.materials[size_t(p.material)].baseColor : Color::White();
+      if (!p.hasColors) p.mesh->colors32.clear();
+      parts[p.nodeName] = p.mesh;
+      order.push_back(p.nodeName);
+      continue;
+    }
+    Mesh& m = *parts[p.nodeName];
+    const uint32_t base = uint32_t(m.vertices.size());
+    const bool colors = m.colors32.size() == m.vertices.size() && p.hasColors;
+    m.vertices.insert(m.vertices.end(), p.mesh->vertices.begin(), p.mesh->vertices.end());
+    m.normals.insert(m.normals.end(), p.mesh->normals.begin(), p.mesh->normals.end());
+    for (uint32_t i : p.mesh->triangles) m.triangles.push_back(base + i);
+    if (colors)
+      m.colors32.insert(m.colors32.end(), p.mesh->colors32.begin(), p.mesh->colors32.end());
+    else
+      m.colors32.clear();
+    m.MarkGeometryDirty();
+  }
+  for (const std::string& node : order) {
+    const std::string name = file + "#" + node;
+    auto& mesh = parts[node];
+    mesh->name = name;
+    mesh->resourceName = name;
+    S().assets[name] = mesh;
+  }
+  S().models.insert(file);
+}
+
+std::shared_ptr<Asset> LoadModelPart(const std::string& name, size_t hash) {
+  const std::string file = name.substr(0, hash);
+  if (!SafeName(file) || !IsModelFile(file) || hash + 1 == name.size())
+    throw SerializationError("the model part '" + name + "' is not allowed: write it as models/NAME.glb#PART");
+  if (!S().models.count(file)) {
+    const std::string path = Resources::PathOf(name);
+    if (path.empty()) throw SerializationError("no model file '" + file + "' under " + Resources::Root());
+    LoadModelFile(file, path);
+  }
+  if (auto it = S().assets.find(name); it != S().assets.end()) return it->second;
+  std::string parts;
+  const std::string prefix = file + "#";
+  for (auto it = S().assets.lower_bound(prefix); it != S().assets.end() && it->first.rfind(prefix, 0) == 0; ++it)
+    parts += (parts.empty() ? "" : ", ") + it->first.substr(prefix.size());
+  throw SerializationError(Resources::PathOf(name) + ": no part named '" + name.substr(hash + 1) + "' (it has " + parts + ")");
+}
+
+}  // namespace
+
 std::shared_ptr<Asset> Resources::LoadAsset(const std::string& name) {
   if (auto it = S().assets.find(name); it != S().assets.end()) return it->second;
+  if (const size_t hash = name.find('#'); hash != std::string::npos) return LoadModelPart(name, hash);
   Json doc = LoadJson(name);
   ArchiveContext ctx;
   ctx.file = PathOf(name);
@@ -200,6 +288,7 @@ GameObject* Resources::LoadTemplate(const std::string& name) {
 
 void Resources::UnloadAll() {
   S().assets.clear();
+  S().models.clear();
   for (auto& [n, t] : S().templates) TemplateStore().DestroyImmediate(t);
   S().templates.clear();
 }

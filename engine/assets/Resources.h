@@ -2,6 +2,9 @@
 // The bundled content by name: asset records, templates and scenes are JSON files under the
 // content root. A name may hold folders ("levels/House"); it is looked up as
 // <root>/<name>.json, then under records/, templates/ and scenes/.
+// Meshes of level models come from glTF files: "models/House.glb#Walls" is the part (node)
+// named Walls of <root>/models/House.glb, in the model's space, with its material's colour.
+// The file is read once, on the first part asked for, and every part it holds is kept.
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,8 +25,8 @@ public:
   // record). Empty for none.
   static void SetOverlay(const std::string& dir);
 
-  // Full path of a resource file, or "" when there is none. Names that try to leave the
-  // content root are refused.
+  // Full path of a resource file (of the model file, for a part of a model), or "" when there
+  // is none. Names that try to leave the content root are refused.
   static std::string PathOf(const std::string& name);
   static bool Exists(const std::string& name);
   // Parsed file; throws SerializationError naming the file when missing or not JSON.

@@ -639,6 +639,7 @@ bool GltfLoader::LoadSceneFromMemory(const uint8_t* data, size_t size, const std
       if (!Drawn(prim.mode)) continue;  // points and lines cannot be painted
       GltfScenePrimitive out1;
       out1.nodeName = node.name.empty() ? "node" + std::to_string(p.node) : node.name;
+      out1.node = p.node;
       std::string why;
       if (!PlacePrimitive(model, prim, p.world, out1, why)) {
         error = "mesh '" + (mesh.name.empty() ? std::to_string(node.mesh) : mesh.name) + "': " + why;

@@ -17,6 +17,7 @@ namespace Engine {
 // One drawn primitive of a scene, its node's whole transform applied.
 struct GltfScenePrimitive {
   std::string nodeName;      // the node that draws it ("node<N>" when unnamed)
+  int node = -1;             // that node's index in the file
   int material = -1;         // index into GltfScene::materials, -1 for the default material
   std::shared_ptr<Mesh> mesh;  // model space; normals computed when the file has none
   bool hasColors = false;      // the file gave COLOR_0 (kept in mesh->colors32)

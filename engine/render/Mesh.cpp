@@ -58,6 +58,7 @@ std::shared_ptr<Mesh> Mesh::Clone() const {
   m->normals = normals;
   m->triangles = triangles;
   m->colors32 = colors32;
+  m->materialColor = materialColor;
   return m;
 }
 

@@ -24,6 +24,9 @@ public:
   std::vector<Vector3> normals;
   std::vector<uint32_t> triangles;  // three indices per triangle
   std::vector<Color32> colors32;    // empty or one per vertex
+  // The base colour of the material a model file draws this mesh with (glTF's default white
+  // when it names none, and for meshes that come from no model file).
+  Color materialColor = Color::White();
 
   // Record fields: small meshes written inline in data (big ones come from glTF files).
   void Fields(Archive& ar) override;

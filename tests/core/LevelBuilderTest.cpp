@@ -1,5 +1,5 @@
 // The bundled levels are what the level builder makes: a rebuild into an empty folder gives
-// the committed meshes and templates byte for byte, and no committed mesh or level is left
+// the committed models and templates byte for byte, and no committed model or level is left
 // over from an older build.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -20,11 +20,11 @@ std::string Bytes(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::set<std::string> JsonFiles(const fs::path& dir) {
+std::set<std::string> Files(const fs::path& dir, const std::string& extension) {
   std::set<std::string> out;
   if (!fs::is_directory(dir)) return out;
   for (auto& e : fs::directory_iterator(dir))
-    if (e.is_regular_file() && e.path().extension() == ".json") out.insert(e.path().filename().string());
+    if (e.is_regular_file() && e.path().extension() == extension) out.insert(e.path().filename().string());
   return out;
 }
 
@@ -50,20 +50,22 @@ struct LevelBuilder : ::testing::Test {
 TEST_F(LevelBuilder, RebuildsTheBundledLevelsByteForByte) {
   ASSERT_TRUE(Build(dir));
   const fs::path assets = VERMELO_ASSETS_DIR;
-  for (const char* folder : {"meshes", "templates"}) {
-    std::set<std::string> built = JsonFiles(dir / folder);
+  for (auto [folder, extension] : {std::pair{"models", ".glb"}, std::pair{"templates", ".json"}}) {
+    std::set<std::string> built = Files(dir / folder, extension);
     ASSERT_FALSE(built.empty()) << folder;
     for (const std::string& name : built) {
       fs::path committed = assets / folder / name;
       ASSERT_TRUE(fs::exists(committed)) << committed << " is not committed";
       EXPECT_TRUE(Bytes(dir / folder / name) == Bytes(committed)) << committed << " is stale: run the level builder";
     }
-    // Every committed mesh comes from the builder; a model renamed or dropped leaves nothing.
-    if (std::string(folder) == "meshes") {
-      for (const std::string& name : JsonFiles(assets / folder))
-        EXPECT_TRUE(built.count(name)) << "assets/meshes/" << name << " is not made by the level builder";
+    // Every committed model comes from the builder; a model renamed or dropped leaves nothing.
+    if (std::string(folder) == "models") {
+      for (const std::string& name : Files(assets / folder, extension))
+        EXPECT_TRUE(built.count(name)) << "assets/models/" << name << " is not made by the level builder";
     }
   }
+  // The meshes of older builds were JSON records; none may linger beside the models.
+  EXPECT_FALSE(fs::exists(assets / "meshes")) << "assets/meshes is left over from an older build";
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "core/Level.h"
 #include "core/LevelRotator.h"
 #include "core/Paintable.h"
+#include "engine/assets/Resources.h"
+#include "engine/assets/SceneLoader.h"
 #include "engine/base/Random.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshFilter.h"
@@ -243,6 +245,31 @@ TEST_F(LevelTest, CompletionHidesDecorativeSurfacesAndStartsTheEndSpin) {
   EXPECT_FALSE(deco->activeSelf());
   EXPECT_TRUE(t["A"]->paintable->gameObject()->activeInHierarchy());
   EXPECT_EQ(done, 1);
+}
+
+// A level model's part carries its colour in its material; a colour written in the template
+// wins, and a copy (how every played level is made) keeps what the template resolved.
+TEST_F(LevelTest, ATargetTakesItsPartsMaterialColourUnlessTheTemplateGivesOne) {
+  auto red = MeshBuilder::Box({1, 1, 1}, 1), green = MeshBuilder::Box({1, 1, 1}, 1);
+  red->materialColor = kRed;
+  green->materialColor = kGreen;
+  Resources::Add("test-models/Toy.glb#Red", red);
+  Resources::Add("test-models/Toy.glb#Green", green);
+  const Json object = Json::parse(R"({"name": "Toy", "active": false, "components": [{"type": "Level"}], "children": [
+      {"name": "A", "components": [{"type": "LevelPaintTarget", "mesh": "test-models/Toy.glb#Red"}]},
+      {"name": "B", "components": [{"type": "LevelPaintTarget", "mesh": "test-models/Toy.glb#Green"}]},
+      {"name": "C", "components": [{"type": "LevelPaintTarget", "mesh": "test-models/Toy.glb#Green", "targetColor": "#0000FF"}]}]})");
+  ArchiveContext ctx;
+  GameObject* original = SceneLoader::BuildOne(object, *scene, nullptr, ctx);
+  GameObject* copy = SceneLoader::Copy(original, *scene, nullptr, false);
+  copy->SetActive(true);
+  Level* built = copy->GetComponent<Level>();
+  ASSERT_EQ(built->Targets.size(), 3u);
+  EXPECT_EQ(built->Targets[0]->targetColor, kRed);
+  EXPECT_EQ(built->Targets[1]->targetColor, kGreen);
+  EXPECT_EQ(built->Targets[2]->targetColor, kBlue);
+  EXPECT_EQ(built->colorGroups.size(), 3u);
+  Resources::UnloadAll();
 }
 
 struct PaletteCase {

@@ -144,7 +144,7 @@ protected:
 };
 
 TEST_P(PaintableEquivalence, RandomSequencesMatchThePlainAlgorithmStepByStep) {
-  auto mesh = Resources::Load<Mesh>("meshes/Tree_Leaves");
+  auto mesh = Resources::Load<Mesh>("models/Tree.glb#Leaves");
   ASSERT_TRUE(mesh);
   ASSERT_GT(mesh->vertexCount(), 1000);
   Bounds b = mesh->bounds();
@@ -183,7 +183,7 @@ TEST_P(PaintableEquivalence, RandomSequencesMatchThePlainAlgorithmStepByStep) {
 // dries back to the background (a block that stopped is dropped by the next pass that finds
 // it idle), and a surface with nothing left to fade visits nothing.
 TEST_P(PaintableEquivalence, TheFadeVisitsOnlyPaintThatCanStillMove) {
-  auto mesh = Resources::Load<Mesh>("meshes/Tree_Leaves");
+  auto mesh = Resources::Load<Mesh>("models/Tree.glb#Leaves");
   Time::Reset();
   Scene scene;
   GameObject* go = scene.CreateGameObject("Leaves");

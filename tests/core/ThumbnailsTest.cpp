@@ -137,9 +137,9 @@ TEST_F(Thumbnails, TheCatalogueCheckFailsUntilThePicturesExist) {
   write("records/D.json", R"({"type": "LevelGroup", "levels": []})");
   write("templates/House.json",
         R"({"type": "Template", "root": {"name": "House", "components": [{"type": "Level", "thumbnail": "thumbnails/House"}],
-          "children": [{"name": "Walls", "components": [{"type": "LevelPaintTarget", "mesh": "meshes/House_Walls"}]}]}})");
-  fs::create_directories(dir / "meshes");
-  fs::copy_file(fs::path(VERMELO_ASSETS_DIR) / "meshes" / "House_Walls.json", dir / "meshes" / "House_Walls.json");
+          "children": [{"name": "Walls", "components": [{"type": "LevelPaintTarget", "mesh": "models/House.glb#Walls"}]}]}})");
+  fs::create_directories(dir / "models");
+  fs::copy_file(fs::path(VERMELO_ASSETS_DIR) / "models" / "House.glb", dir / "models" / "House.glb");
   const std::string check = Tool("vermelo-check-levels") + " --assets '" + dir.string() + "'";
   std::string out;
   EXPECT_EQ(RunCommand(check, out), 1);

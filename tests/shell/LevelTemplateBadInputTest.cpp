@@ -25,6 +25,7 @@ protected:
     dir = fs::temp_directory_path() / ("vermelo-badlevels-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "templates");
+    fs::create_directories(dir / "models");
     Resources::SetOverlay(dir.string());
   }
   void TearDown() override {
@@ -49,7 +50,8 @@ protected:
 }  // namespace
 
 TEST_F(LevelTemplateBadInputTest, BrokenLevelTemplatesAreRefusedNamingFileAndMemberAndLeaveNothing) {
-  const std::string wall = R"({"type": "LevelPaintTarget", "id": 11, "targetColor": "#F2D0A4", "mesh": "meshes/House_Walls"})";
+  const std::string wall = R"({"type": "LevelPaintTarget", "id": 11, "targetColor": "#F2D0A4", "mesh": "models/House.glb#Walls"})";
+  Write("models/Junk.glb", "glTF but not really");
   Write("templates/Loop.json", R"({"type": "Template", "root": {"name": "Loop",
       "components": [{"type": "UIDebugToggle", "lockedPanel": {"template": "Broken"}}]}})");
   struct Case {
@@ -64,6 +66,16 @@ TEST_F(LevelTemplateBadInputTest, BrokenLevelTemplatesAreRefusedNamingFileAndMem
        "member 'root.children[0].components[0].type': unknown component type LevelPaintTargett"},
       {"a mesh that does not exist", LevelWith(R"({"type": "LevelPaintTarget", "id": 11, "mesh": "meshes/Gone"})"),
        "member 'root.children[0].components[0].mesh': no resource named 'meshes/Gone'"},
+      {"a model file that does not exist", LevelWith(R"({"type": "LevelPaintTarget", "id": 11, "mesh": "models/Gone.glb#Walls"})"),
+       "member 'root.children[0].components[0].mesh': no model file 'models/Gone.glb'"},
+      {"a part the model does not have",
+       LevelWith(R"({"type": "LevelPaintTarget", "id": 11, "mesh": "models/House.glb#Porch"})"),
+       "House.glb: no part named 'Porch' (it has Chimney, Door, Roof, Walls)"},
+      {"a model file that is not glTF", LevelWith(R"({"type": "LevelPaintTarget", "id": 11, "mesh": "models/Junk.glb#Walls"})"),
+       "Junk.glb: "},
+      {"a part named outside the content",
+       LevelWith(R"({"type": "LevelPaintTarget", "id": 11, "mesh": "../models/House.glb#Walls"})"),
+       "the model part '../models/House.glb#Walls' is not allowed"},
       {"a paint target without a mesh", LevelWith(R"({"type": "LevelPaintTarget", "id": 11, "targetColor": "#FFFFFF"})"),
        "member 'root.children[0].components[0].mesh': a paint target needs a mesh"},
       {"a record of another kind where a mesh goes",
