@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshBuilder.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
@@ -468,15 +470,20 @@ void SaveRecord(benchmark::State& state) {
 
 // From nothing to the first frame: the scene loaded, every component created, the start-up
 // routine run. Warm: the content is already in memory (a return to the game); cold: it is read
-// and parsed again.
-void Startup(benchmark::State& state) {
+// and parsed again, pictures included. A new player's first frame starts the first level; a
+// returning player's (one level done) shows the gallery.
+void Startup(benchmark::State& state, bool returning) {
   const bool cold = state.range(0) != 0;
   QuietLog();
   DropCollisions();
   for (auto _ : state) {
     state.PauseTiming();
-    if (cold) Resources::UnloadAll();
+    if (cold) {
+      Resources::UnloadAll();
+      Texture2D::UnloadResources();
+    }
     fs::path dir = FreshDataDir("start");
+    if (returning) std::ofstream(dir / "player.json") << R"({"levels": [{"levelId": "House", "completed": true}]})";
     Application::SetPersistentDataPath(dir.string());
     Application::SetHeadless(true);
     AudioDevice::PreferNullOutput();
@@ -510,7 +517,13 @@ BENCHMARK(FrameLargest)->Name("Frame/LargestLevel")->Unit(benchmark::kMillisecon
 BENCHMARK(FrameSynthetic)->Name("Frame/Synthetic1M")->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BallsInFlight)->Name("Frame/BallsInFlight")->ArgName("balls")->Arg(10)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveRecord)->Name("Save/Record1000Levels")->Unit(benchmark::kMillisecond);
-BENCHMARK(Startup)->Name("Startup/FirstFrame")->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Startup, new, false)->Name("Startup/FirstFrame")->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Startup, returning, true)
+    ->Name("Startup/GalleryFirstFrame")
+    ->ArgName("cold")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -522,6 +535,10 @@ const bool kSummary = Bench::AddSummary([] {
   // The collision scene would otherwise outlive the input and pools it was made with.
   DropCollisions();
   const double pool = Bench::CpuTimeOf("Pools/BallTakeAndRelease");
+  for (auto [name, what] : {std::pair{"Startup/GalleryFirstFrame/cold:1", "start-up to the gallery's first frame, cold"},
+                            std::pair{"Startup/FirstFrame/cold:1", "start-up to a new player's first frame, cold"}})
+    if (const double t = Bench::TimeOf(name); t > 0)
+      std::printf("  %-58s %8.1f ms   target < 100 ms (CPU %.1f ms)\n", what, t / 1e6, Bench::CpuTimeOf(name) / 1e6);
   if (const double burst = Bench::CpuTimeOf("Ball/BurstQuery/level1M:1"); burst > 0)
     std::printf("  %-58s %8.3f ms   target <= 1 ms\n", "burst sphere query against the 1M-vertex level", burst / 1e6);
   {

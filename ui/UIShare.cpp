@@ -15,19 +15,23 @@ VERMELO_COMPONENT(UIShare, "UIShare");
 using Engine::Texture2D;
 
 namespace {
-// A frame is a bundled picture, named in the scene as the interface's images are.
-void TextureField(Engine::Archive& ar, const char* key, std::shared_ptr<Texture2D>& texture) {
-  std::string name = texture ? texture->name : std::string();
+// A frame is a bundled picture, named in the scene as the interface's images are, and read when
+// first needed.
+void TextureField(Engine::Archive& ar, const char* key, std::shared_ptr<Texture2D>& texture, std::string& name) {
+  if (texture) name = texture->name;
   ar(key, name);
-  if (ar.IsReading()) texture = name.empty() ? nullptr : Texture2D::LoadResource(name);
+  if (ar.IsReading()) texture = nullptr;
+}
+void Need(std::shared_ptr<Texture2D>& texture, const std::string& name) {
+  if (!texture && !name.empty()) texture = Texture2D::LoadResource(name);
 }
 }  // namespace
 
 void UIShare::Fields(Engine::Archive& ar) {
   UIMenu::Fields(ar);
   ar("image", image);
-  TextureField(ar, "shareImageBg", shareImageBg);
-  TextureField(ar, "shareImageFg", shareImageFg);
+  TextureField(ar, "shareImageBg", shareImageBg, shareImageBgName);
+  TextureField(ar, "shareImageFg", shareImageFg, shareImageFgName);
   ar("shareUrl", shareUrl);
   ar("resultText", resultText);
 }
@@ -56,6 +60,8 @@ bool UIShare::Share() {
     Engine::Log::Warning("There is no snapshot to share", this);
     return false;
   }
+  Need(shareImageBg, shareImageBgName);
+  Need(shareImageFg, shareImageFgName);
   if (!shareImageBg || !shareImageFg) {
     Engine::Log::Error("The share screen has no background or foreground picture", this);
     return false;

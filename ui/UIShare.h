@@ -14,7 +14,8 @@ class Level;
 
 class UIShare : public UIMenu {
 public:
-  // Designer data. The frames are bundled pictures by name and must have the snapshot's size.
+  // Designer data. The frames are bundled pictures by name and must have the snapshot's size;
+  // they are read on the first share.
   Engine::Ref<Engine::UI::RawImage> image;
   std::shared_ptr<Engine::Texture2D> shareImageBg;
   std::shared_ptr<Engine::Texture2D> shareImageFg;
@@ -40,4 +41,7 @@ protected:
 
 private:
   void ShowResult(const Engine::ShareSheet::Request& request);
+  // The frames by name until the first share reads them: two full-size pictures decoded at
+  // start-up were half of the game's cold start.
+  std::string shareImageBgName, shareImageFgName;
 };

@@ -559,6 +559,15 @@ bool Parse(const uint8_t* data, size_t size, const std::string& baseDir, tinyglt
   return true;
 }
 
+// The whole file in one read: byte by byte through a stream iterator was most of a level's
+// load time.
+bool ReadBytes(const std::string& path, size_t size, std::vector<uint8_t>& out) {
+  std::ifstream in(path, std::ios::binary);
+  out.resize(size);
+  if (!in || !in.read(reinterpret_cast<char*>(out.data()), std::streamsize(size))) return false;
+  return in.gcount() == std::streamsize(size);
+}
+
 }  // namespace
 
 bool GltfLoader::LoadFromMemory(const uint8_t* data, size_t size, const std::string& baseDir,
@@ -670,9 +679,8 @@ bool GltfLoader::LoadSceneFile(const std::string& path, size_t maxVertices, Gltf
     error = "file too large";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) {
+  std::vector<uint8_t> bytes;
+  if (!ReadBytes(path, size_t(size), bytes)) {
     error = "read error";
     return false;
   }
@@ -690,9 +698,8 @@ bool GltfLoader::Load(const std::string& path, std::vector<std::shared_ptr<Mesh>
   } else if (size > MaxBufferBytes) {
     reason = "file too large";
   } else {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof())
+    std::vector<uint8_t> bytes;
+    if (!ReadBytes(path, size_t(size), bytes))
       reason = "read error";
     else {
       fs::path dir = fs::path(path).parent_path();

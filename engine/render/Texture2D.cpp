@@ -145,10 +145,19 @@ unsigned Texture2D::GLTexture() {
   return glName;
 }
 
-std::shared_ptr<Texture2D> Texture2D::LoadResource(const std::string& name) {
-  // Keyed by file so a changed content root finds its own pictures; interface images ask
-  // every frame, so a missing one is reported only once.
+namespace {
+// Keyed by file so a changed content root finds its own pictures.
+std::map<std::string, std::shared_ptr<Texture2D>>& LoadedResources() {
   static std::map<std::string, std::shared_ptr<Texture2D>> loaded;
+  return loaded;
+}
+}  // namespace
+
+void Texture2D::UnloadResources() { LoadedResources().clear(); }
+
+std::shared_ptr<Texture2D> Texture2D::LoadResource(const std::string& name) {
+  // Interface images ask every frame, so a missing one is reported only once.
+  auto& loaded = LoadedResources();
   static std::set<std::string> reported;
   std::string path = SafeName(name) ? Resources::Root() + "/" + name + ".png" : std::string();
   std::error_code ec;

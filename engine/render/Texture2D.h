@@ -58,6 +58,9 @@ public:
   // A bundled picture by resource name ("ui/Star" is <content root>/ui/Star.png), read once
   // and shared. Null when there is no such file or it cannot be read (said once per name).
   static std::shared_ptr<Texture2D> LoadResource(const std::string& name);
+  // Forgets the pictures read so far: the next LoadResource reads its file again (a cold
+  // start measured in one process).
+  static void UnloadResources();
 
   // The renderer's side: the GPU texture with the last applied pixels (0 without a context).
   unsigned GLTexture();
