@@ -32,6 +32,7 @@ void UIColorSlot::Setup(CoreController* coreController, ColorGroup* group, bool 
     coreController->onColorChanged.AddListener(this, &UIColorSlot::OnColorChanged);
     listenedCore = coreController;
   }
+  completePending = false;
   OnColorGroupModified();
   if (gauge) gauge->QuickResetToLevel(0, 0);
   if (counter) counter->Init(0);
@@ -69,10 +70,21 @@ void UIColorSlot::UpdateRatio() {
   const float percent = ratio * 100.0f;
   // Truncated toward zero; a ratio that is not a number shows 0 rather than garbage.
   if (counter) counter->SetTargetValue(std::isfinite(percent) ? int64_t(std::trunc(percent)) : 0);
-  if (Engine::Animator* animator = anim.get()) {
+  if (Engine::Animator* animator = anim.get())
     if (animator->HasParameter("Update")) animator->SetTrigger("Update");
-    if (ratio >= 1 && animator->HasParameter("Complete")) animator->SetBool("Complete", true);
+  if (ratio >= 1) {
+    completePending = true;
+    Update();
   }
+}
+
+void UIColorSlot::Update() {
+  if (!completePending) return;
+  if (counter && counter->currentValue < counter->targetValue) return;
+  if (gauge && gauge->CurrentValue() < gauge->targetValue) return;
+  completePending = false;
+  if (Engine::Animator* animator = anim.get())
+    if (animator->HasParameter("Complete")) animator->SetBool("Complete", true);
 }
 
 void UIColorSlot::ClickModifySelfColorGroup() {

@@ -1,7 +1,9 @@
 #pragma once
 // One colour tile of the in-game screen: the colour group's colour, how much of it is painted
 // (gauge and percentage) and the button that gives the group the next colour of its palette.
-// The button stays off until the group reports its first completion update.
+// The button stays off until the group reports its first completion update. A finished group's
+// tick waits until the percentage and the gauge have climbed all the way, so no tick ever
+// shows beside "96%".
 #include <vector>
 
 #include "core/Level.h"
@@ -40,6 +42,7 @@ public:
   void ClickModifySelfColorGroup();
 
 protected:
+  void Update() override;
   void OnDestroy() override;
 
 private:
@@ -59,4 +62,5 @@ private:
   GroupHandle listenedGroup;
   Engine::Ref<CoreController> listenedCore;
   Engine::Ref<Engine::UI::Button> listenedButton;
+  bool completePending = false;  // the group is done; the tick waits for the numbers to get there
 };

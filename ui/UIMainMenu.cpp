@@ -45,6 +45,7 @@ void UIMainMenu::Fields(Engine::Archive& ar) {
   ar("settingsMenuAnim", settingsMenuAnim);
   ar("settingsCloseArea", settingsCloseArea);
   ar("levelSlotTemplate", levelSlotTemplate);
+  ar("dailyLevelSlotTemplate", dailyLevelSlotTemplate);
   ar("lockedLevelGroupTemplate", lockedLevelGroupTemplate);
   ar("levelsCont", levelsCont);
   ar("levelCount", levelCount);
@@ -60,6 +61,7 @@ void UIMainMenu::Fields(Engine::Archive& ar) {
   ar("contentHeight", contentHeight);
   ar("scrollToDelta", scrollToDelta);
   ar("scrollRect", scrollRect);
+  ar("bottomMargin", bottomMargin);
 }
 
 void UIMainMenu::OnSetup() {
@@ -172,10 +174,21 @@ void UIMainMenu::InitLevels() {
   if (app && app->metaDef && app->metaDef->dailyLevelGroup) {
     // Only the daily levels open so far (with the clock set back, maybe none), so the tiles
     // and the level counter agree.
-    if (app->GetOpenDailyLevelCount() > 0)
-      CreateGroup(app->metaDef->dailyLevelGroup, [app](size_t index) { return app->IsDailyLevelOpen(index); }, num, y);
+    if (app->GetOpenDailyLevelCount() > 0) {
+      auto open = [app](size_t index) { return app->IsDailyLevelOpen(index); };
+      if (UILevelSlot* daily = dailyLevelSlotTemplate.get()) {
+        int day = 1;  // a daily tile is a day of the calendar, not the next level of a group
+        if (app->IsLevelGroupUnlocked(*app->metaDef->dailyLevelGroup))
+          CreateGroupLevels(*app->metaDef->dailyLevelGroup, open, day, y, daily);
+        else
+          CreateGroup(app->metaDef->dailyLevelGroup, open, num, y);
+      } else {
+        CreateGroup(app->metaDef->dailyLevelGroup, open, num, y);
+      }
+    }
   }
 
+  y -= std::max(bottomMargin, 0.0f);
   maxSlotY = y;
   if (RectTransform* cont = levelsCont.get()) cont->sizeDelta = {0, std::fabs(y)};
 }
@@ -198,12 +211,12 @@ void UIMainMenu::CreateGroup(const std::shared_ptr<LevelGroup>& group, const Lev
     }
     return;
   }
-  CreateGroupLevels(*group, shown, num, y);
+  CreateGroupLevels(*group, shown, num, y, levelSlotTemplate.get());
 }
 
-void UIMainMenu::CreateGroupLevels(const LevelGroup& group, const LevelFilter& shown, int& num, float& y) {
+void UIMainMenu::CreateGroupLevels(const LevelGroup& group, const LevelFilter& shown, int& num, float& y,
+                                   UILevelSlot* templ) {
   AppController* app = appController.get();
-  UILevelSlot* templ = levelSlotTemplate.get();
   if (!templ || group.levels.empty()) return;
   const RectTransform* templRect = RectOf(templ);
   const Engine::Vector2 size = templRect ? templRect->sizeDelta : Engine::Vector2(0, 0);
@@ -397,7 +410,10 @@ void UIMainMenu::Update() {
     if (UIDailyArtButton* button = dailyArtButton.get()) {
       const RectTransform* rect = button->rectTranform ? button->rectTranform.get() : RectOf(button);
       const float h = rect ? rect->rect().height : 0;
-      visible = s >= spacing + h && s < scrollToDelta - dailyArtPosY;
+      // A list that ends before the daily section reaches the top of the view is as far as the
+      // button would take it: there it would do nothing.
+      const float reachable = std::max(0.0f, -maxSlotY - contentHeight) - 1;
+      visible = s >= spacing + h && s < std::min(scrollToDelta - dailyArtPosY, reachable);
     }
     mini->SetVisible(visible, 1);
   }

@@ -42,6 +42,9 @@ public:
   // outside the drawer closes it instead of reaching the tile behind.
   Engine::Ref<Engine::GameObject> settingsCloseArea;
   Engine::Ref<UILevelSlot> levelSlotTemplate;
+  // Optional: the daily levels' tile. With it, daily tiles count their own days (1, 2, ...)
+  // instead of going on with the group levels' numbers.
+  Engine::Ref<UILevelSlot> dailyLevelSlotTemplate;
   Engine::Ref<UILockedLevelGroup> lockedLevelGroupTemplate;
   Engine::Ref<Engine::UI::RectTransform> levelsCont;
   Engine::Ref<TextWrapper> levelCount;
@@ -57,6 +60,8 @@ public:
   float contentHeight = 0;
   float scrollToDelta = 0;
   Engine::Ref<Engine::UI::ScrollRect> scrollRect;
+  // Room left under the last element, so the floating buttons never hide the end of the list.
+  float bottomMargin = 0;
 
   std::vector<Engine::Ref<Engine::GameObject>> slots;
   std::vector<Engine::Ref<UILevelSlot>> levelSlots;
@@ -108,7 +113,8 @@ private:
   // Lays out the group's levels, or only those whose index `shown` accepts.
   using LevelFilter = std::function<bool(size_t index)>;
   void CreateGroup(const std::shared_ptr<LevelGroup>& group, const LevelFilter& shown, int& num, float& y);
-  void CreateGroupLevels(const LevelGroup& group, const LevelFilter& shown, int& num, float& y);
+  void CreateGroupLevels(const LevelGroup& group, const LevelFilter& shown, int& num, float& y,
+                         UILevelSlot* templ);
   // A copy of the template under the list, active and counted among its elements.
   template <class T>
   T* CreateElement(T* templ);

@@ -14,7 +14,7 @@ namespace {
 constexpr int kMouseId = 0;
 
 struct QueuedEvent {
-  enum Kind { Down, Move, Up, KeyDown, KeyUp } kind;
+  enum Kind { Down, Move, Up, KeyDown, KeyUp, Scroll } kind;
   int id = 0;
   Vector2 pos{0, 0};
   KeyCode key = KeyCode::None;
@@ -35,6 +35,7 @@ struct InputState {
   std::set<KeyCode> held, pressed, released;
   int primaryId = -1;
   Vector2 lastPosition{0, 0};
+  Vector2 scroll{0, 0};  // this frame's wheel
   bool mouseAsTouch = true;
   std::map<int64_t, int> fingers;  // the platform's finger -> our pointer id (1, 2, ...)
 };
@@ -93,6 +94,9 @@ bool Apply(const QueuedEvent& e) {
       if (s.pressed.count(e.key)) return false;
       if (s.held.erase(e.key)) s.released.insert(e.key);
       return true;
+    case QueuedEvent::Scroll:
+      s.scroll += e.pos;  // several notches in one frame add up
+      return true;
   }
   return true;
 }
@@ -127,6 +131,7 @@ void Input::Sample() {
   }
   s.pressed.clear();
   s.released.clear();
+  s.scroll = {0, 0};
 
   while (!s.queue.empty() && Apply(s.queue.front())) s.queue.pop_front();
 
@@ -187,6 +192,8 @@ void Input::InjectPointerMove(Vector2 position, int id) { Push({QueuedEvent::Mov
 void Input::InjectPointerUp(Vector2 position, int id) { Push({QueuedEvent::Up, id, position}); }
 void Input::InjectKeyDown(KeyCode key) { Push({QueuedEvent::KeyDown, 0, {0, 0}, key}); }
 void Input::InjectKeyUp(KeyCode key) { Push({QueuedEvent::KeyUp, 0, {0, 0}, key}); }
+void Input::InjectScroll(Vector2 notches) { Push({QueuedEvent::Scroll, kMouseId, notches}); }
+Vector2 Input::mouseScrollDelta() { return S().scroll; }
 size_t Input::PendingEventCount() { return S().queue.size(); }
 
 void Input::FeedFingerDown(int64_t finger, Vector2 position) {

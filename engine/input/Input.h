@@ -76,6 +76,9 @@ public:
   static bool GetKey(KeyCode key);
   static bool GetKeyUp(KeyCode key);
   static bool anyKeyDown();
+  // The mouse wheel's turn in this frame, in notches: y > 0 is the wheel turned away from the
+  // player (the list moves down to show what is above), x > 0 to the right.
+  static Vector2 mouseScrollDelta();
 
   // Synthetic events, applied at the next sample. Pointer 0 is the mouse; other ids are
   // fingers.
@@ -84,6 +87,7 @@ public:
   static void InjectPointerUp(Vector2 position, int pointerId = 0);
   static void InjectKeyDown(KeyCode key);
   static void InjectKeyUp(KeyCode key);
+  static void InjectScroll(Vector2 notches);
   static size_t PendingEventCount();
 
   // Fingers from the platform, by the platform's own finger id: the first finger down gets

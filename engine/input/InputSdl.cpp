@@ -52,6 +52,12 @@ void Input::FeedSdlEvent(const SDL_Event& e, int w, int h) {
       if (e.motion.which == SDL_TOUCH_MOUSEID) return;
       InjectPointerMove(mouse(e.motion.x, e.motion.y), kMouseId);
       return;
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) return;
+      const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+      InjectScroll(Vector2(float(e.wheel.x), float(e.wheel.y)) * flip);
+      return;
+    }
     case SDL_FINGERDOWN: FeedFingerDown(e.tfinger.fingerId, finger(e.tfinger.x, e.tfinger.y)); return;
     case SDL_FINGERMOTION: FeedFingerMove(e.tfinger.fingerId, finger(e.tfinger.x, e.tfinger.y)); return;
     case SDL_FINGERUP: FeedFingerUp(e.tfinger.fingerId, finger(e.tfinger.x, e.tfinger.y)); return;

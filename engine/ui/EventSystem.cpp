@@ -69,6 +69,20 @@ bool EventSystem::IsPointerOverBlocker(Vector2 screenPosition) {
 
 void EventSystem::Update() {
   Process(Input::GetPointerDown(), Input::GetPointer(), Input::GetPointerUp(), Input::pointerPosition());
+  if (Input::mouseScrollDelta() != Vector2(0, 0)) Scroll(Input::pointerPosition(), Input::mouseScrollDelta());
+}
+
+void EventSystem::Scroll(Vector2 position, Vector2 notches) {
+  // The wheel goes to what is under the pointer, whether it is held or not.
+  auto hits = RaycastAll(position);
+  if (hits.empty()) return;
+  IScrollHandler* handler = FindHandler<IScrollHandler>(hits.front().gameObject);
+  if (!handler) return;
+  PointerEventData e = data;
+  e.position = position;
+  e.pointerCurrentRaycast = hits.front();
+  e.scrollDelta = notches;
+  handler->OnScroll(e);
 }
 
 void EventSystem::OnDisable() { CancelPointer(); }

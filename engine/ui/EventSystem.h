@@ -3,7 +3,8 @@
 // (higher canvas sort order first, then later in the hierarchy on top) and delivers press,
 // release, click and drag to the handlers at or above it. A drag starts once the pointer has
 // moved dragThreshold pixels while held; a drag taken by another object than the one pressed
-// (a scroll view behind a button) cancels the click.
+// (a scroll view behind a button) cancels the click. The mouse wheel goes to the scroll handler
+// at or above the top-most element under the pointer.
 #include <vector>
 
 #include "engine/scene/UniqueInstance.h"
@@ -33,6 +34,8 @@ public:
 
   // The frame's pointer work; Update calls it with the sampled input.
   void Process(bool down, bool held, bool up, Vector2 position);
+  // The wheel turned by `notches` with the pointer at `position`.
+  void Scroll(Vector2 position, Vector2 notches);
 
 protected:
   void Update() override;

@@ -33,6 +33,7 @@ struct PointerEventData {
   bool dragging = false;
   bool eligibleForClick = false;
   int clickCount = 0;
+  Vector2 scrollDelta{0, 0};  // wheel notches of this frame (OnScroll)
 };
 
 struct IPointerDownHandler {
@@ -54,6 +55,11 @@ struct IBeginDragHandler {
 struct IDragHandler {
   virtual ~IDragHandler() = default;
   virtual void OnDrag(PointerEventData& e) = 0;
+};
+// The mouse wheel over an element.
+struct IScrollHandler {
+  virtual ~IScrollHandler() = default;
+  virtual void OnScroll(PointerEventData& e) = 0;
 };
 struct IEndDragHandler {
   virtual ~IEndDragHandler() = default;

@@ -1,5 +1,6 @@
 #include "engine/ui/ScrollRect.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/assets/Archive.h"
@@ -46,6 +47,7 @@ void ScrollRect::Fields(Archive& ar) {
   ar("elasticity", elasticity);
   ar("inertia", inertia);
   ar("decelerationRate", decelerationRate);
+  ar("scrollSensitivity", scrollSensitivity);
   ar("onValueChanged", onValueChanged);
 }
 
@@ -99,6 +101,7 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
   if (!isActiveAndEnabled() || !content) return;
   dragging = true;
   velocity = {0, 0};
+  wheelPending = {0, 0};
   // From where the finger went down, so the content stays under it once the drag starts.
   PointerEventData atPress = e;
   atPress.position = e.pressPosition;
@@ -123,15 +126,51 @@ void ScrollRect::OnDrag(PointerEventData& e) {
 
 void ScrollRect::OnEndDrag(PointerEventData&) { dragging = false; }
 
+void ScrollRect::OnScroll(PointerEventData& e) {
+  if (!isActiveAndEnabled() || !content || dragging) return;
+  // The wheel turned away from the player shows what is above: the content moves down.
+  Vector2 move{horizontal ? -e.scrollDelta.x : 0.0f, vertical ? -e.scrollDelta.y : 0.0f};
+  if (!vertical && horizontal && move.x == 0) move.x = e.scrollDelta.y;  // a plain wheel on a row
+  move *= scrollSensitivity;
+  if (!std::isfinite(move.x) || !std::isfinite(move.y)) return;
+  velocity = {0, 0};  // the wheel takes over from a glide
+  for (int axis = 0; axis < 2; ++axis)
+    if (wheelPending[axis] * move[axis] < 0) wheelPending[axis] = 0;  // turned back
+  wheelPending += move;
+  if (!inertia) StepWheel(1e9f);
+}
+
+// Covers most of what the wheel asked in a fifth of a second, whatever the frame rate, and
+// all of it in the end; clamped content stops at its end.
+void ScrollRect::StepWheel(float dt) {
+  if (wheelPending == Vector2(0, 0) || !content) return;
+  const float share = 1 - std::pow(0.01f, std::min(dt, 1e3f) / 0.2f);
+  Vector2 step = wheelPending * share;
+  for (int axis = 0; axis < 2; ++axis)
+    if (std::abs(wheelPending[axis] - step[axis]) < 0.5f) step[axis] = wheelPending[axis];
+  wheelPending -= step;
+  Vector2 scale = ParentScale();
+  Vector2 position = content->anchoredPosition + step;
+  if (movementType != MovementType::Unrestricted) {
+    Vector2 back = CalculateOffset((position - content->anchoredPosition) * scale) / scale;
+    for (int axis = 0; axis < 2; ++axis)
+      if (back[axis] != 0) wheelPending[axis] = 0;
+    position += back;
+  }
+  SetContentPosition(position);
+}
+
 void ScrollRect::OnDisable() {
   dragging = false;
   velocity = {0, 0};
+  wheelPending = {0, 0};
   hasPrevious = false;
 }
 
 void ScrollRect::LateUpdate() {
   if (!content) return;
   float dt = Time::unscaledDeltaTime();
+  if (!dragging && dt > 0) StepWheel(dt);
   Vector2 scale = ParentScale();
   Vector2 offset = CalculateOffset({0, 0}) / scale;
   if (!dragging && dt > 0 && (offset != Vector2(0, 0) || velocity != Vector2(0, 0))) {

@@ -2,7 +2,8 @@
 // A scroll view: dragging moves the content inside the viewport along the allowed axes; on
 // release it glides on with its velocity, slowing by decelerationRate per second. Clamped
 // content never leaves the viewport; elastic content may be pulled past the edge with
-// growing resistance and springs back. Positions are in the content parent's units.
+// growing resistance and springs back. The mouse wheel scrolls it too. Positions are in the
+// content parent's units.
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
 #include "engine/ui/PointerEvents.h"
@@ -10,7 +11,11 @@
 
 namespace Engine::UI {
 
-class ScrollRect : public Component, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+class ScrollRect : public Component,
+                   public IBeginDragHandler,
+                   public IDragHandler,
+                   public IEndDragHandler,
+                   public IScrollHandler {
 public:
   enum class MovementType { Unrestricted, Elastic, Clamped };
 
@@ -22,6 +27,7 @@ public:
   float elasticity = 0.1f;        // seconds to spring back, roughly
   bool inertia = true;
   float decelerationRate = 0.135f;  // velocity kept after one second
+  float scrollSensitivity = 1;      // content parent units per wheel notch
   Event<Vector2> onValueChanged;    // the normalized position
 
   Vector2 velocity{0, 0};  // content parent units per second
@@ -41,6 +47,9 @@ public:
   void OnBeginDrag(PointerEventData& e) override;
   void OnDrag(PointerEventData& e) override;
   void OnEndDrag(PointerEventData& e) override;
+  // A wheel notch moves the content by scrollSensitivity, gliding there (a jump without
+  // inertia).
+  void OnScroll(PointerEventData& e) override;
 
 protected:
   void LateUpdate() override;
@@ -52,6 +61,7 @@ private:
   // How far (canvas pixels) the content must move to be back inside, if moved by `delta`.
   Vector2 CalculateOffset(Vector2 deltaCanvas) const;
   void SetContentPosition(Vector2 position);
+  void StepWheel(float dt);
   Vector2 PointerCanvas(const PointerEventData& e) const;
 
   bool dragging = false;
@@ -59,6 +69,7 @@ private:
   Vector2 contentStart{0, 0};
   Vector2 previousPosition{0, 0};
   bool hasPrevious = false;
+  Vector2 wheelPending{0, 0};  // what the wheel asked for and the content has not moved yet
 };
 
 }  // namespace Engine::UI

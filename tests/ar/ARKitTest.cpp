@@ -204,6 +204,25 @@ TEST(ARKit, BackgroundPictureShowsTheRoomFromTheDevice) {
   EXPECT_GT(mesh->ColorVersion(), version);
 }
 
+// A picture with a vertex every few pixels keeps the boards' gaps and the rug's rings sharp; it
+// follows the window when it changes size.
+TEST(ARKit, BackgroundGridFollowsTheScreenWhenGivenACellSize) {
+  Kit k;
+  auto* plane = k.scene->CreateGameObject("Background", k.device->transform())->AddComponent<ARBackgroundPlane>();
+  plane->cellPixels = 4;
+  struct Case {
+    int width, height, columns, rows;
+  };
+  for (const Case& c : {Case{720, 1280, 180, 320}, Case{800, 800, 200, 200}, Case{4000, 3000, 512, 512}}) {
+    Screen::SetSize(c.width, c.height);
+    k.Frames(1);
+    EXPECT_EQ(plane->columns, c.columns) << c.width;
+    EXPECT_EQ(plane->rows, c.rows) << c.height;
+    EXPECT_EQ(plane->mesh()->vertexCount(), size_t(c.columns + 1) * size_t(c.rows + 1));
+  }
+  Screen::Reset();
+}
+
 TEST(SceneOperation, LoadsAndUnloadsByNameOverTheNextFrames) {
   Time::Reset();
   Scene scene;

@@ -149,4 +149,21 @@ TEST_F(InputFixture, SdlEventsArriveFlippedToBottomLeft) {
   EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
 }
 
+TEST_F(InputFixture, WheelNotchesAddUpWithinAFrameAndLastOneFrame) {
+  SDL_Event w{};
+  w.type = SDL_MOUSEWHEEL;
+  w.wheel.y = -1;  // towards the player
+  Input::FeedSdlEvent(w, 540, 960);
+  Input::FeedSdlEvent(w, 540, 960);
+  w.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;  // "natural" scrolling reports the other sign
+  w.wheel.y = 1;
+  Input::FeedSdlEvent(w, 540, 960);
+  w.wheel.which = SDL_TOUCH_MOUSEID;
+  Input::FeedSdlEvent(w, 540, 960);
+  scene.Frame(0.02f);
+  EXPECT_EQ(Input::mouseScrollDelta(), Vector2(0, -3));
+  scene.Frame(0.02f);
+  EXPECT_EQ(Input::mouseScrollDelta(), Vector2(0, 0));
+}
+
 }  // namespace

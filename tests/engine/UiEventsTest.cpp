@@ -242,6 +242,47 @@ TEST_F(UiEventsTest, DraggingScrollsTheContentAndGlidesOnWithInertia) {
   EXPECT_NEAR(content->anchoredPosition.y, 0, 0.5f);
 }
 
+TEST_F(UiEventsTest, TheWheelScrollsTheViewUnderThePointer) {
+  // A 200x200 viewport over a 200x600 column, 50 units a notch.
+  auto* view = Box("View", {100, 100, 200, 200});
+  auto* scroll = view->gameObject()->AddComponent<ScrollRect>();
+  auto* content = Box("Content", {0, 0, 200, 600}, view->transform())->rectTransform();
+  content->anchorMin = content->anchorMax = content->pivot = {0, 1};
+  content->anchoredPosition = {0, 0};
+  scroll->content = content;
+  scroll->horizontal = false;
+  scroll->movementType = ScrollRect::MovementType::Clamped;
+  scroll->scrollSensitivity = 50;
+  Box("Beside", {400, 100, 100, 100});
+  auto wheel = [&](Vector2 at, float notches) {
+    Input::InjectPointerMove(at);  // the mouse hovers there, no button held
+    Input::InjectScroll({0, notches});
+    for (int i = 0; i < 150; ++i) Step();
+  };
+
+  wheel({150, 150}, -1);  // towards the player: further down the list
+  EXPECT_NEAR(content->anchoredPosition.y, 50, 2);
+  wheel({150, 150}, -3);
+  EXPECT_NEAR(content->anchoredPosition.y, 200, 4);
+  wheel({150, 150}, 2);
+  EXPECT_NEAR(content->anchoredPosition.y, 100, 4);
+  wheel({450, 150}, -2);  // over another element: the list stays
+  EXPECT_NEAR(content->anchoredPosition.y, 100, 4);
+  wheel({150, 150}, -40);  // far past the end: it stops there
+  EXPECT_FLOAT_EQ(content->anchoredPosition.y, 400);
+  EXPECT_FLOAT_EQ(scroll->velocity.y, 0);
+
+  // Without inertia a notch is a jump, still kept inside.
+  scroll->inertia = false;
+  Input::InjectPointerMove({150, 150});
+  Input::InjectScroll({0, 1});
+  Step();
+  EXPECT_FLOAT_EQ(content->anchoredPosition.y, 350);
+  Input::InjectScroll({0, 20});
+  Step();
+  EXPECT_FLOAT_EQ(content->anchoredPosition.y, 0);
+}
+
 TEST_F(UiEventsTest, TogglesFlipOnClickAndStayExclusiveInAGroup) {
   auto* groupObject = CreateUIObject("Group", canvas->transform());
   auto* group = groupObject->AddComponent<ToggleGroup>();

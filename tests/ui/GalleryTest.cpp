@@ -314,6 +314,45 @@ TEST_F(GalleryTest, ShortcutsScrollTheListIgnoringASecondTapAndFloatingButtonsFo
   }
 }
 
+// A daily tile is a day of the calendar ("Day" 1, 2, ...), not the level after the groups'; the
+// list ends far enough under its last tile for the floating buttons, and the daily shortcut
+// goes once the list can scroll no closer to the daily section.
+TEST_F(GalleryTest, DailyTilesCountTheirDaysAndTheFloatingButtonsNeverStandOverTheListsEnd) {
+  std::vector<LevelDef> many;
+  for (int i = 0; i < 12; ++i) many.push_back(g.Level("L" + std::to_string(i)));
+  g.meta->levelsGroups = {GalleryWorld::Group("A", many)};
+  g.meta->dailyLevelGroup = GalleryWorld::Group("Daily", {g.Level("D0"), g.Level("D1"), g.Level("D2")});
+  g.BuildShell();
+  g.BuildGallery(true);
+  StartedDaysAgo(1.5);  // daily levels 0 and 1 are open
+  g.menu->Show();
+  const float plainEnd = g.menu->maxSlotY;
+
+  g.menu->dailyLevelSlotTemplate = Engine::Resources::LoadTemplate("ui/DailyLevelSlot")->GetComponent<UILevelSlot>();
+  g.menu->bottomMargin = 180;
+  g.menu->InitLevels();
+  std::vector<std::string> numbers = SlotNumbers();
+  ASSERT_EQ(numbers.size(), 14u);
+  EXPECT_EQ(numbers[11], "12");
+  EXPECT_EQ(numbers[12], "1");
+  EXPECT_EQ(numbers[13], "2");
+  Engine::Transform* band = g.Slots()[12]->transform()->Find("Number/DayBand");
+  ASSERT_TRUE(band);
+  EXPECT_TRUE(band->gameObject()->activeInHierarchy());
+  EXPECT_FALSE(g.Slots()[0]->transform()->Find("Number/DayBand"));
+  EXPECT_FLOAT_EQ(g.menu->maxSlotY, plainEnd - 180);
+  EXPECT_FLOAT_EQ(g.cont->sizeDelta.y, -g.menu->maxSlotY);
+
+  const float end = -g.menu->maxSlotY - g.menu->contentHeight;
+  ASSERT_GT(end, g.menu->spacing + 400);
+  ASSERT_LT(end, -g.menu->dailyArtPosY + g.menu->scrollToDelta) << "the daily section cannot reach the top";
+  for (auto [offset, mini] : {std::pair{end - 40, true}, std::pair{end, false}}) {
+    g.cont->anchoredPosition.y = offset;
+    g.Frames(1);
+    EXPECT_EQ(GalleryWorld::Shown(g.menu->miniDailyArtButton.get()), mini) << offset;
+  }
+}
+
 TEST_F(GalleryTest, AListShorterThanTheViewScrollsToItsTop) {
   g.meta->levelsGroups = {GalleryWorld::Group("A", {g.Level("A0")})};
   g.BuildShell();

@@ -214,6 +214,8 @@ TEST_F(UICoreGameTest, CompletionShowsTruncatedPercentAndCompleteOnlyAtTheEnd) {
     EXPECT_TRUE(tile->changeColorButton->interactable);
     EXPECT_EQ(tile->counter->targetValue, c.percent);
     EXPECT_FLOAT_EQ(tile->gauge->targetValue, c.ratio);
+    EXPECT_FALSE(tile->anim->GetBool("Complete")) << "the numbers have not climbed there yet";
+    world.Frames(60);
     EXPECT_EQ(tile->anim->GetBool("Complete"), c.complete);
   }
   EXPECT_FALSE(Tiles()[0]->changeColorButton->interactable);  // its group said nothing yet
@@ -279,9 +281,23 @@ TEST_F(UICoreGameTest, TheBundledTileFillsItsGaugeAndShowsItsCompletion) {
   Engine::GameObject* check = tile->transform()->Find("Complete")->gameObject();
   EXPECT_FALSE(check->activeSelf());
 
-  group->globalCompletionRatio = 1;
+  // The group completes at 80% painted (its targets' threshold): the tick may only show once
+  // the tile reads 100%.
+  group->globalCompletionRatio = 0.8f;
   group->onCompletionUpdated.Invoke();
   world.Frames(60);
+  group->globalCompletionRatio = 1;
+  group->onCompletionUpdated.Invoke();
+  int tickedAt = -1;
+  for (int frame = 0; frame < 60 && tickedAt < 0; ++frame) {
+    world.Frames(1);
+    if (!check->activeInHierarchy()) continue;
+    tickedAt = frame;
+    EXPECT_EQ(tile->counter->currentValue, 100) << "a tick beside a percentage below 100";
+    EXPECT_FLOAT_EQ(tile->gauge->CurrentValue(), 1.0f);
+  }
+  EXPECT_GT(tickedAt, 0) << "the tick came, after the numbers";
+  world.Frames(30);
   EXPECT_FLOAT_EQ(tile->gauge->CurrentValue(), 1.0f);
   auto* fill = dynamic_cast<Engine::UI::RectTransform*>(tile->gauge->gaugeRect.get());
   ASSERT_TRUE(fill);

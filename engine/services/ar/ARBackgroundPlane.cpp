@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "engine/assets/Archive.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -56,9 +58,16 @@ Color32 FloorColor(float x, float z) {
 void ARBackgroundPlane::Fields(Archive& ar) {
   ar("columns", columns);
   ar("rows", rows);
+  ar("cellPixels", cellPixels);
   ar("distanceRatio", distanceRatio);
   ar("roomHalfSize", roomHalfSize);
   ar("roomHeight", roomHeight);
+}
+
+std::pair<int, int> ARBackgroundPlane::ScreenGrid() const {
+  const float cell = std::max(cellPixels, 1.0f);
+  auto count = [cell](int pixels) { return std::clamp(int(std::ceil(float(std::max(pixels, 1)) / cell)), 1, 512); };
+  return {count(Screen::width()), count(Screen::height())};
 }
 
 ARCameraDevice* ARBackgroundPlane::Device() const {
@@ -82,6 +91,7 @@ void ARBackgroundPlane::Awake() {
 }
 
 void ARBackgroundPlane::Rebuild(const Camera& cam) {
+  if (cellPixels > 0 && std::isfinite(cellPixels)) std::tie(columns, rows) = ScreenGrid();
   columns = std::clamp(columns, 1, 512);
   rows = std::clamp(rows, 1, 512);
   const float d = std::max(cam.nearClipPlane * 2, cam.farClipPlane * std::clamp(distanceRatio, 0.01f, 0.99f));
@@ -159,7 +169,8 @@ void ARBackgroundPlane::Repaint(const Camera& cam) {
 void ARBackgroundPlane::LateUpdate() {
   Camera* cam = GetComponentInParent<Camera>();
   if (!cam || !grid) return;
-  if (cam->fieldOfView != builtFov || cam->aspect() != builtAspect ||
+  const bool gridChanged = cellPixels > 0 && std::isfinite(cellPixels) && ScreenGrid() != std::pair(columns, rows);
+  if (gridChanged || cam->fieldOfView != builtFov || cam->aspect() != builtAspect ||
       builtDistance != std::max(cam->nearClipPlane * 2,
                                 cam->farClipPlane * std::clamp(distanceRatio, 0.01f, 0.99f)))
     Rebuild(*cam);
