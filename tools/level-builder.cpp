@@ -21,6 +21,7 @@
 #include "core/LevelLook.h"
 #include "engine/render/GltfWriter.h"
 #include "engine/render/MeshBuilder.h"
+#include "tools/models/Catalogue.h"
 
 #include <glm/gtx/quaternion.hpp>
 
@@ -686,6 +687,12 @@ std::vector<Model> Models() {
     m.parts.push_back({"Shade", Revolve(Dense({{0.55f, 1.0f}, {0.45f, 1.3f}, {0.32f, 1.6f}, {0.2f, 1.6f}, {0.08f, 1.6f}}, 4), 56), {},
                        {}, "#F5B7B1"});
     m.parts.push_back({"Trim", Revolve(Dense({{0.56f, 0.94f}, {0.56f, 1.0f}, {0.55f, 1.0f}}, 2), 56), {}, {}, "#C0392B"});
+    add(std::move(m));
+  }
+  // The later groups' models and the daily art (tools/models/).
+  for (CatalogueModel& c : CatalogueModels()) {
+    Model m{c.name, {}};
+    for (CataloguePart& p : c.parts) m.parts.push_back({p.name, p.mesh, {}, {}, p.color});
     add(std::move(m));
   }
   return out;
