@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,17 +84,27 @@ void PlaceAsTheGameScene(CoreGameWorld& w) {
   w.input->refSize = 480;
 }
 
+// The catalogue is worth playing through: five groups or more, opened both by finished levels
+// and by gems, and two weeks of daily art; every bundled level is listed once.
 TEST(AllLevels, TheCatalogueListsEveryBundledLevel) {
   std::vector<std::string> levels = BundledLevels();
-  EXPECT_GE(levels.size(), 25u);
   std::vector<std::string> listed;
   Json meta = ReadJson(fs::path(VERMELO_ASSETS_DIR) / "records" / "MetaDef.json");
   std::vector<std::string> groups = meta["levelsGroups"].get<std::vector<std::string>>();
-  groups.push_back(meta["dailyLevelGroup"].get<std::string>());
+  EXPECT_GE(groups.size(), 5u);
+  std::set<int> opened;
+  size_t regular = 0;
   for (const std::string& g : groups) {
     Json group = ReadJson(fs::path(VERMELO_ASSETS_DIR) / "records" / (g + ".json"));
+    opened.insert(group["condition"].value("type", 0));
     for (auto& l : group["levels"]) listed.push_back(l["template"]["template"].get<std::string>());
+    regular += group["levels"].size();
   }
+  EXPECT_GE(regular, 36u);
+  EXPECT_TRUE(opened.count(1) && opened.count(200)) << "groups open by finished levels and by gems";
+  Json daily = ReadJson(fs::path(VERMELO_ASSETS_DIR) / "records" / (meta["dailyLevelGroup"].get<std::string>() + ".json"));
+  EXPECT_GE(daily["levels"].size(), 14u) << "two weeks of daily art";
+  for (auto& l : daily["levels"]) listed.push_back(l["template"]["template"].get<std::string>());
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, levels);
 }

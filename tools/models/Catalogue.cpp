@@ -299,7 +299,7 @@ CatalogueModel ToyTrain() {
 }
 
 CatalogueModel Drum() {
-  CatalogueModel m{"Drum", {}};
+  CatalogueModel m{"SnareDrum", {}};
   const float R = 0.62f;
   m.parts.push_back({"Shell", Lathe(Dense({{R, 0.14f}, {R, 0.76f}}, 12), 64), "#E74C3C"});
   m.parts.push_back({"Rims",
