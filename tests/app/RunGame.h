@@ -7,7 +7,7 @@
 #include <string>
 
 inline int RunGame(const std::string& args, std::string* output = nullptr, bool withLog = false) {
-  std::string cmd = std::string(VERMELO_BINARY_DIR) + "/vermelo " + args +
+  std::string cmd = VERMELO_BINARY_DIR "/vermelo " + args +
                     (output ? (withLog ? " 2>&1" : " 2>/dev/null") : " >/dev/null 2>&1");
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return -1;

@@ -110,7 +110,7 @@ TEST_F(Thumbnails, ARenderMatchesTheCommittedPictureAndRepeatsItselfExactly) {
   Image fresh, committed;
   std::string error;
   ASSERT_TRUE(Png::Load((dir / "a" / "House.png").string(), fresh, error)) << error;
-  ASSERT_TRUE(Png::Load(std::string(VERMELO_ASSETS_DIR) + "/thumbnails/House.png", committed, error)) << error;
+  ASSERT_TRUE(Png::Load(VERMELO_ASSETS_DIR "/thumbnails/House.png", committed, error)) << error;
   ASSERT_EQ(fresh.width, committed.width);
   ASSERT_EQ(fresh.height, committed.height);
   size_t far = 0;
