@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 BUILD_DIR := build
 
-.PHONY: deps configure build play test asan-test bench fuzz clean web web-packages web-serve web-test
+.PHONY: deps configure build play test asan-test bench fuzz clean web web-packages web-serve web-test web-bench
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -97,6 +97,18 @@ web-test: web
 	@cd web/test && if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then \
 	  npm ci --no-audit --no-fund --loglevel=error; fi
 	@node web/test/run.mjs $(WEB_DIR)
+
+# The benchmarks of `make bench` (paint kernels, the largest level's frame) in headless Chromium,
+# printed beside the same ones run natively.
+web-bench: web configure
+	@$(WEB_ENV) web/deps.sh $(WEB_DIR)/deps benchmark
+	@$(WEB_ENV) emcmake cmake -S web -B $(WEB_DIR)/cmake -DVERMELO_WEB_BENCH=ON >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_DIR)/cmake -j $(JOBS) --target vermelo_bench bench_page
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target vermelo_bench
+	@$(MAKE) --no-print-directory deps PACKAGES="chromium"
+	@cd web/test && if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then \
+	  npm ci --no-audit --no-fund --loglevel=error; fi
+	@node web/test/bench.mjs $(WEB_DIR) $(BUILD_DIR)/vermelo_bench
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan $(WEB_DIR)

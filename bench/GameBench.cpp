@@ -50,9 +50,10 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr double kBudgetNs = 1e9 / 60;
 
 // CPU time of this thread: what the frame costs on its core, whatever else the machine runs.
+// Where there is no such clock (a browser page, one thread) the monotonic clock stands in.
 double CpuNow() {
   timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) clock_gettime(CLOCK_MONOTONIC, &t);
   return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
 

@@ -225,6 +225,9 @@ bool HasAvx2() {
   return has;
 }
 #endif
+#if defined(__wasm_simd128__)
+#include "core/PaintableSimd128.inl"
+#endif
 
 }  // namespace
 
@@ -403,6 +406,8 @@ void Paintable::FlushSplash(SplashBatch& b, int count) {
       mf = _mm_min_ps(_mm_max_ps(mf, _mm_setzero_ps()), k255);
       _mm_store_si128(reinterpret_cast<__m128i*>(b.m + j), _mm_cvttps_epi32(mf));
     }
+#elif defined(__wasm_simd128__)
+    for (; j + 4 <= count; j += 4) SplashCoverage4(b.d2 + j, b.m + j, b.h, b.ring);
 #endif
     for (; j < count; ++j) {
       const float mf = 255.0f - (std::sqrt(b.d2[j]) - b.h) * 255.0f / b.ring;
@@ -670,6 +675,12 @@ void Paintable::Fade(float deltaTime) {
         default: VERMELO_FADE(true, true, true); break;
       }
 #undef VERMELO_FADE
+    } else
+#elif defined(__wasm_simd128__)
+    if (fadeTable.stepped) {
+      const int kind = (rule.force ? 4 : 0) | (rule.noTarget ? 2 : 0) | (mirror ? 1 : 0);
+      kept = FadeBlocksSimd128Kind(kind, list, count, listed, fullBlocks, n, colors, mirror, fadeTable.down,
+                                   fadeTable.up, Word(T), rule, tab, delta);
     } else
 #endif
     {

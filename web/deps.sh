@@ -4,7 +4,9 @@
 # recipe below changes (a stamp per library), so a second `make web` skips them all.
 set -euo pipefail
 
-DEPS=${1:?usage: deps.sh DEPS_DIR}
+DEPS=${1:?usage: deps.sh DEPS_DIR [benchmark]}
+shift
+EXTRA=("$@")  # libraries only some targets need (the benchmark library for make web-bench)
 mkdir -p "$DEPS/src" "$DEPS/build" "$DEPS/prefix"
 DEPS=$(cd "$DEPS" && pwd)
 PREFIX=$DEPS/prefix
@@ -157,7 +159,21 @@ bullet_recipe() {
   (cd "$1/src" && find . -name '*.h' -exec install -D -m644 {} "$PREFIX/include/bullet/{}" \;)
 }
 
+# Google Benchmark for the benchmarks in the page (make web-bench), as the desktop's.
+benchmark_recipe() {
+  emcmake cmake "$1" "${CMAKE_COMMON[@]}" -DGIT_VERSION=0.0.0 -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+    -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_INSTALL=ON -DBENCHMARK_ENABLE_LTO=OFF
+  emmake make -j "$JOBS" benchmark
+  emmake make install >/dev/null
+}
+
 build_dep zlib zlib_recipe
 build_dep libspng spng_recipe
 build_dep freetype freetype_recipe
 build_dep bullet bullet_recipe
+for extra in "${EXTRA[@]}"; do
+  case $extra in
+    benchmark) build_dep benchmark benchmark_recipe ;;
+    *) echo "deps.sh: unknown library $extra" >&2; exit 1 ;;
+  esac
+done

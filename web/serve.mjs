@@ -12,7 +12,7 @@ const types = {
   '.png': 'image/png', '.json': 'application/json',
 };
 
-export function serve(root, port = 0, host = '127.0.0.1') {
+export function serve(root, port = 0, host = '127.0.0.1', extraHeaders = {}) {
   root = path.resolve(root);
   const server = http.createServer((req, res) => {
     let rel;
@@ -34,7 +34,8 @@ export function serve(root, port = 0, host = '127.0.0.1') {
         res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found');
         return;
       }
-      const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' };
+      const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache',
+        ...extraHeaders };
       if (/\bgzip\b/.test(req.headers['accept-encoding'] || '') && body.length > 1024) {
         body = zlib.gzipSync(body, { level: 6 });
         headers['Content-Encoding'] = 'gzip';

@@ -160,13 +160,14 @@ std::shared_ptr<Texture2D> Texture2D::LoadResource(const std::string& name) {
   auto& loaded = LoadedResources();
   static std::set<std::string> reported;
   std::string path = SafeName(name) ? Resources::Root() + "/" + name + ".png" : std::string();
+  // A picture read once is not looked up on disk again: in the browser every file query is a
+  // walk through the page's file system, several times a frame.
+  if (auto it = loaded.find(path); !path.empty() && it != loaded.end()) return it->second;
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
     if (reported.insert(name).second) Log::Warning("No texture '" + name + "' among the bundled content");
     return nullptr;
   }
-  auto it = loaded.find(path);
-  if (it != loaded.end()) return it->second;
   Image img;
   std::string error;
   std::shared_ptr<Texture2D> tex;

@@ -15,6 +15,16 @@ const browserPath = process.env.CHROMIUM || '/usr/bin/chromium';
 const PLAY_SECONDS = Number(process.env.WEB_TEST_PLAY_SECONDS || 300);
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// Thread (CPU) and wall durations of the traced animation-frame callbacks, in milliseconds.
+const animationFrames = (trace) => {
+  const events = JSON.parse(Buffer.from(trace).toString('utf8')).traceEvents
+    .filter((e) => e.name === 'FireAnimationFrame' && e.ph === 'X' && e.tdur !== undefined);
+  const sorted = (key) => events.map((e) => e[key] / 1000).sort((a, b) => a - b);
+  const cpu = sorted('tdur'), wall = sorted('dur');
+  const mid = (a) => a[a.length >> 1];
+  return { count: events.length, cpuMedian: mid(cpu), wallMedian: mid(wall),
+    cpuMean: cpu.reduce((a, b) => a + b, 0) / Math.max(1, cpu.length) };
+};
 const fail = (why) => { throw new Error(why); };
 const started = Date.now();
 const since = () => ((Date.now() - started) / 1000).toFixed(1) + ' s';
@@ -95,7 +105,18 @@ try {
   // Played by touch: a tap where paint is needed, a drag in the band when none faces us.
   let taps = 0, drags = 0, best = 0, gained = Date.now(), group = null;
   const playStart = Date.now();
+  // A few seconds of play traced: the browser's own account of each animation frame's time on
+  // the page's main thread (its CPU time apart from waiting while SwiftShader draws).
+  let tracing = 'before', frameCpu = null;
   while (true) {
+    const played = Date.now() - playStart;
+    if (tracing === 'before' && played > 3000) {
+      await page.tracing.start({ categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] });
+      tracing = 'on';
+    } else if (tracing === 'on' && played > 7000) {
+      frameCpu = animationFrames(await page.tracing.stop());
+      tracing = 'done';
+    }
     r = await report();
     if (!r) fail('the page stopped reporting');
     if (r.state !== 'GS_STARTED' && r.state !== 'GS_COLOR_CHANGE') break;
@@ -117,12 +138,18 @@ try {
       await sleep(100);
     }
   }
+  if (tracing === 'on') frameCpu = animationFrames(await page.tracing.stop());
   r = await waitFor('the end of the level', (r) => r.state === 'GS_LEVEL_ENDED' || r.screens.finish, 60);
   const playSeconds = ((Date.now() - playStart) / 1000).toFixed(1);
   console.log(`web-test: level "${level}" completed by touch: ${taps} taps, ${drags} drags, ${playSeconds} s`);
   // The game's own main-thread time per frame (SwiftShader draws in another process).
   console.log(`web-test: frame time in the page: ${r.meanFrameMs.toFixed(2)} ms mean over ${r.frames} frames ` +
-    `(${(100 * r.meanFrameMs / 16.7).toFixed(0)}% of 16.7 ms)`);
+    `(${(100 * r.meanFrameMs / 16.7).toFixed(0)}% of 16.7 ms), wall clock`);
+  if (frameCpu && frameCpu.count) {
+    console.log(`web-test: main-thread CPU per animation frame over ${frameCpu.count} traced frames: ` +
+      `median ${frameCpu.cpuMedian.toFixed(2)} ms (${(100 * frameCpu.cpuMedian / 16.7).toFixed(0)}% of 16.7 ms), ` +
+      `mean ${frameCpu.cpuMean.toFixed(2)} ms; wall median ${frameCpu.wallMedian.toFixed(2)} ms`);
+  }
 
   // Through the finish screen to the gallery, which credits the level's gems.
   await waitFor('the finish screen', (r) => r.screens.finish, 60);

@@ -1,0 +1,106 @@
+// The paint kernels with WebAssembly's 128-bit vectors: the browser build's counterparts of the
+// SSE2 passes in Paintable.cpp, the same bytes out (included there, inside its namespace, only
+// when compiling for wasm with SIMD).
+#include <wasm_simd128.h>
+
+// Counts after minus counts before over one block of sixteen, from its old colours.
+inline int32_t BlockDelta(const uint32_t* old, const Color32* now, const FadeRule& rule) {
+  int32_t d = 0;
+  for (int j = 0; j < 16; ++j) d += int32_t(rule.Counted(Load(now + j))) - int32_t(rule.Counted(old[j]));
+  return d;
+}
+
+// The stepped fade of the listed blocks, as FadeBlocksStepped: max(x - down, min(x + up, to))
+// on bytes, sixteen at a time; the short last block one vertex at a time; a block that finds
+// nothing moving leaves the list. Returns how many blocks stay listed.
+template <bool kForce, bool kNoTarget, bool kMirror>
+size_t FadeBlocksSimd128(uint32_t* list, size_t count, uint8_t* listed, size_t fullBlocks, size_t n,
+                         Color32* colors, Color32* mirror, uint8_t down8, uint8_t up8, uint32_t toWord,
+                         const FadeRule& rule, const uint8_t (&tab)[4][256], int32_t& delta) {
+  constexpr bool kRecount = !kForce && !kNoTarget;
+  const v128_t rgb = wasm_i32x4_splat(int32_t(kRgb)), alpha = wasm_i32x4_splat(int32_t(~kRgb));
+  const v128_t zero = wasm_i32x4_splat(0), ones = wasm_i32x4_splat(-1);
+  const v128_t down = wasm_u8x16_splat(down8), up = wasm_u8x16_splat(up8), to = wasm_i32x4_splat(int32_t(toWord));
+  const v128_t bg = wasm_i32x4_splat(int32_t(rule.bgRgb)), target = wasm_i32x4_splat(int32_t(rule.targetRgb));
+  v128_t change = zero;  // per lane, counted before minus counted after
+  size_t kept = 0;
+  int32_t d = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const uint32_t blk = list[k];
+    const size_t first = size_t(blk) << 4;
+    bool moving;
+    if (blk >= fullBlocks) {
+      moving = FadeRange(colors, mirror, first, std::min(first + 16, n), rule, tab, d);
+    } else {
+      Color32* p = colors + first;
+      Color32* m = kMirror ? mirror + first : nullptr;
+      // The block's old colours stay in registers for the rare recount, not in a copy.
+      v128_t v[4];
+      for (int q = 0; q < 4; ++q) v[q] = wasm_v128_load(p + 4 * q);
+      v128_t idle = ones, landed = zero;
+      for (int q = 0; q < 4; ++q) {
+        const v128_t bare = wasm_i32x4_eq(wasm_v128_and(v[q], alpha), zero);
+        const v128_t on = wasm_i32x4_eq(wasm_v128_and(v[q], rgb), target);
+        const v128_t keep = kForce ? bare : kNoTarget ? ones : wasm_v128_or(bare, on);
+        v128_t next =
+            wasm_u8x16_max(wasm_u8x16_sub_sat(v[q], down), wasm_u8x16_min(wasm_u8x16_add_sat(v[q], up), to));
+        const v128_t nextRgb = wasm_v128_and(next, rgb);
+        // Paint back at the background's colour is bare at once.
+        next = wasm_v128_andnot(next, wasm_v128_and(wasm_i32x4_eq(nextRgb, bg), alpha));
+        const v128_t out = wasm_v128_bitselect(v[q], next, keep);
+        wasm_v128_store(p + 4 * q, out);
+        if (kMirror) wasm_v128_store(m + 4 * q, out);
+        idle = wasm_v128_and(idle, keep);
+        if (kRecount) {
+          landed = wasm_v128_or(landed, wasm_v128_andnot(wasm_i32x4_eq(nextRgb, target), keep));
+        } else {
+          const v128_t nextBare = wasm_i32x4_eq(wasm_v128_and(next, alpha), zero);
+          const v128_t before = wasm_v128_andnot(kNoTarget ? ones : on, bare);
+          const v128_t after = wasm_v128_andnot(kNoTarget ? ones : wasm_i32x4_eq(nextRgb, target), nextBare);
+          change = wasm_i32x4_add(change, wasm_v128_andnot(wasm_i32x4_sub(after, before), keep));
+        }
+      }
+      if (kRecount && wasm_v128_any_true(landed)) {
+        alignas(16) uint32_t old[16];
+        for (int q = 0; q < 4; ++q) wasm_v128_store(old + 4 * q, v[q]);
+        d += BlockDelta(old, colors + first, rule);
+      }
+      moving = !wasm_i32x4_all_true(idle);
+    }
+    if (moving)
+      list[kept++] = blk;
+    else
+      listed[blk] = 0;
+  }
+  const int32_t sum = wasm_i32x4_extract_lane(change, 0) + wasm_i32x4_extract_lane(change, 1) +
+                      wasm_i32x4_extract_lane(change, 2) + wasm_i32x4_extract_lane(change, 3);
+  delta += d - sum;
+  return kept;
+}
+
+// The kernel for this frame's rule: kind is force << 2 | noTarget << 1 | mirrored.
+inline size_t FadeBlocksSimd128Kind(int kind, uint32_t* list, size_t count, uint8_t* listed, size_t fullBlocks,
+                                    size_t n, Color32* colors, Color32* mirror, uint8_t down, uint8_t up,
+                                    uint32_t to, const FadeRule& rule, const uint8_t (&tab)[4][256],
+                                    int32_t& delta) {
+  using Kernel = size_t (*)(uint32_t*, size_t, uint8_t*, size_t, size_t, Color32*, Color32*, uint8_t, uint8_t,
+                            uint32_t, const FadeRule&, const uint8_t(&)[4][256], int32_t&);
+  static constexpr Kernel kernels[8] = {
+      FadeBlocksSimd128<false, false, false>, FadeBlocksSimd128<false, false, true>,
+      FadeBlocksSimd128<false, true, false>,  FadeBlocksSimd128<false, true, true>,
+      FadeBlocksSimd128<true, false, false>,  FadeBlocksSimd128<true, false, true>,
+      FadeBlocksSimd128<true, true, false>,   FadeBlocksSimd128<true, true, true>};
+  return kernels[kind & 7](list, count, listed, fullBlocks, n, colors, mirror, down, up, to, rule, tab, delta);
+}
+
+// A splash's coverage for four vertices from their squared distances: the same correctly
+// rounded square roots and divisions as one at a time, clamped before the conversion.
+inline void SplashCoverage4(const float* d2, int32_t* m, float h, float ring) {
+  const v128_t k255 = wasm_f32x4_splat(255.0f);
+  const v128_t sq = wasm_f32x4_sqrt(wasm_v128_load(d2));
+  v128_t mf = wasm_f32x4_sub(k255, wasm_f32x4_div(wasm_f32x4_mul(wasm_f32x4_sub(sq, wasm_f32x4_splat(h)), k255),
+                                                  wasm_f32x4_splat(ring)));
+  // pmax(0, x) is x > 0 ? x : 0 and pmin(255, x) is x < 255 ? x : 255, as SSE's maxps and minps.
+  mf = wasm_f32x4_pmin(k255, wasm_f32x4_pmax(wasm_f32x4_splat(0.0f), mf));
+  wasm_v128_store(m, wasm_i32x4_trunc_sat_f32x4(mf));
+}
