@@ -54,6 +54,8 @@ int main() {
   auto* scene = new Engine::Scene;
   Engine::Input::Attach(*scene);
   Engine::GLRenderer::Attach(*scene);
+  // The page's answers reach the game at the start of a frame, the autoplay's frames too.
+  scene->AddPreFrameHook([] { Engine::WebPlatform::Poll(); });
   try {
     Engine::SceneLoader::LoadScene("Game", *scene);
   } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include "engine/base/DateTime.h"
 #include "engine/base/Log.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/services/notifications/NotificationPermission.h"
 #include "shell/NotificationReminder.h"
 #include "toolkit/localization/LocalizationManager.h"
 #include "toolkit/localization/LocalizationUtils.h"
@@ -79,14 +80,15 @@ void NotificationSystem::DismissAllNotifications() {
 }
 
 void NotificationSystem::AskForPermissionAsync(const std::function<void(bool)>& callback) {
-  if (!StartCoroutine(PermissionRoutine(callback)) && callback) {
+  if (!StartCoroutine(PermissionRoutine(callback))) {
     // An inactive object cannot run the routine; the answer must still come.
-    callback(true);
+    Engine::NotificationPermission::Ask(callback);
   }
 }
 
 Engine::Routine NotificationSystem::PermissionRoutine(std::function<void(bool)> callback) {
-  if (callback) callback(true);
+  // The desktop answers yes at once; a browser page once the player chose (or stopped waiting).
+  Engine::NotificationPermission::Ask(std::move(callback));
   co_return;
 }
 

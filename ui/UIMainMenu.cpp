@@ -44,6 +44,7 @@ void UIMainMenu::Fields(Engine::Archive& ar) {
   ar("movingCurrencyTarget", movingCurrencyTarget);
   ar("settingsMenuAnim", settingsMenuAnim);
   ar("settingsCloseArea", settingsCloseArea);
+  ar("storageNote", storageNote);
   ar("levelSlotTemplate", levelSlotTemplate);
   ar("dailyLevelSlotTemplate", dailyLevelSlotTemplate);
   ar("lockedLevelGroupTemplate", lockedLevelGroupTemplate);
@@ -310,8 +311,19 @@ void UIMainMenu::ToggleMenu(bool on) {
   Engine::Animator* anim = settingsMenuAnim.get();
   if (!anim) return;
   settingsMenuOn = on;
+  if (on) UpdateStorageNote();
   anim->SetBool("visible", on);
   if (Engine::GameObject* area = settingsCloseArea.get(); area && area->activeSelf() != on) area->SetActive(on);
+}
+
+void UIMainMenu::UpdateStorageNote() {
+  Engine::GameObject* note = storageNote.get();
+  const bool show = Engine::Application::storageMayBeCleared();
+  if (!note || note->activeSelf() == show) return;
+  note->SetActive(show);
+  RectTransform* drawer = RectOf(settingsMenuAnim.get());
+  RectTransform* line = dynamic_cast<RectTransform*>(note->transform());
+  if (drawer && line) drawer->sizeDelta.y += show ? line->sizeDelta.y : -line->sizeDelta.y;
 }
 
 // The back key closes the settings drawer first.

@@ -41,6 +41,9 @@ public:
   // A click catcher over the list, under the drawer, shown while the drawer is open: a tap
   // outside the drawer closes it instead of reaching the tile behind.
   Engine::Ref<Engine::GameObject> settingsCloseArea;
+  // A line in the settings drawer shown where the platform may clear the progress on its own;
+  // the drawer grows by its height while it shows.
+  Engine::Ref<Engine::GameObject> storageNote;
   Engine::Ref<UILevelSlot> levelSlotTemplate;
   // Optional: the daily levels' tile. With it, daily tiles count their own days (1, 2, ...)
   // instead of going on with the group levels' numbers.
@@ -90,6 +93,7 @@ public:
   void OnClickDailyArtButton();
   void ScrollToDailyArt();
   void ToggleMenu(bool on);
+  void UpdateStorageNote();
   void ToggleMenu();
   void ToggleVibrate(bool on);
   void ToggleAudio(bool on);

@@ -42,6 +42,11 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
+  // The page asked for persistent storage (index.html); 1 once the browser refused it.
+  vermelo_web_storage_refused: function () {
+    return window.vermeloStorage && window.vermeloStorage.persisted === false ? 1 : 0;
+  },
+
   vermelo_web_vibrate: function (ms) {
     if (navigator.vibrate) navigator.vibrate(ms);
   },
@@ -53,7 +58,7 @@ mergeInto(LibraryManager.library, {
   },
 
   // Notifications the page shows; kept so they can be closed when the game comes back.
-  $VermeloNotes: { shown: [], failures: [] },
+  $VermeloNotes: { shown: [], failures: [], permission: -1 },
   vermelo_web_notifications_available__deps: ['$VermeloNotes'],
   vermelo_web_notifications_available: function () {
     return typeof Notification !== 'undefined' && Notification.permission === 'granted' ? 1 : 0;
@@ -73,6 +78,27 @@ mergeInto(LibraryManager.library, {
     var size = lengthBytesUTF8(why) + 1, p = _malloc(size);
     stringToUTF8(why, p, size);
     return p;
+  },
+  // The player's answer to the browser's notification prompt: -1 until there is one. Asked
+  // from the frame after a tap, inside the tap's user activation, as browsers require.
+  vermelo_web_notification_permission_request__deps: ['$VermeloNotes'],
+  vermelo_web_notification_permission_request: function () {
+    var settle = function (p) { VermeloNotes.permission = p === 'granted' ? 1 : 0; };
+    VermeloNotes.permission = -1;
+    if (typeof Notification === 'undefined') return settle('denied');
+    if (Notification.permission !== 'default') return settle(Notification.permission);
+    try {
+      // Older browsers answer through the callback only.
+      var asked = Notification.requestPermission(settle);
+      if (asked && asked.then) asked.then(settle, function () { settle('denied'); });
+    } catch (e) {
+      settle('denied');
+    }
+    console.log('Notifications: asked the player');
+  },
+  vermelo_web_notification_permission_answer__deps: ['$VermeloNotes'],
+  vermelo_web_notification_permission_answer: function () {
+    return VermeloNotes.permission === undefined ? -1 : VermeloNotes.permission;
   },
   vermelo_web_notifications_close__deps: ['$VermeloNotes'],
   vermelo_web_notifications_close: function () {

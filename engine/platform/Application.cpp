@@ -20,6 +20,7 @@ struct PlatformState {
   RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
   int targetFrameRate = -1;
   bool headless = false;
+  bool storageMayBeCleared = false;
   Application::UrlHandler urlHandler;
 };
 PlatformState& S() {
@@ -68,6 +69,9 @@ int Application::targetFrameRate() { return S().targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { S().targetFrameRate = fps; }
 bool Application::headless() { return S().headless; }
 void Application::SetHeadless(bool h) { S().headless = h; }
+
+bool Application::storageMayBeCleared() { return S().storageMayBeCleared; }
+void Application::SetStorageMayBeCleared(bool mayBe) { S().storageMayBeCleared = mayBe; }
 
 Application::UrlHandler Application::SetUrlHandler(UrlHandler handler) {
   auto previous = std::move(S().urlHandler);

@@ -31,6 +31,11 @@ public:
   static bool headless();
   static void SetHeadless(bool h);
 
+  // Whether the platform may clear the saved data on its own (a browser that refused the page
+  // persistent storage), so the settings can say so. Never on the desktop.
+  static bool storageMayBeCleared();
+  static void SetStorageMayBeCleared(bool mayBe);
+
   // Opens a link in the system's handler (xdg-open, no shell involved). Headless, or when a
   // handler is installed with SetUrlHandler, the link goes there instead. Returns false when
   // the link was refused (not http/https or a store address: market, itms, itms-apps) or

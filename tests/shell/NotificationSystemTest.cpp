@@ -18,6 +18,7 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/Screen.h"
 #include "engine/services/notifications/GameNotificationsManager.h"
+#include "engine/services/notifications/NotificationPermission.h"
 #include "engine/time/Time.h"
 #include "shell/AppController.h"
 #include "shell/NotificationReminder.h"
@@ -349,6 +350,29 @@ TEST_F(NotificationSystemTest, PermissionIsAskedOnceEnoughLevelsAreCompleted) {
     Engine::DestroyImmediate(system->gameObject());
     Engine::DestroyImmediate(app->gameObject());
   }
+}
+
+// Where the platform asks the player (a browser's prompt), the flag, the save, the event and
+// the continuation all wait for the answer, which may be no.
+TEST_F(NotificationSystemTest, APlatformPromptIsWaitedForAndItsNoIsKept) {
+  std::vector<Engine::NotificationPermission::Answer> open;
+  auto previous = Engine::NotificationPermission::SetRequest(
+      [&](Engine::NotificationPermission::Answer answer) { open.push_back(std::move(answer)); });
+  CreateShell(false, 1);
+  std::vector<std::string> log;
+  app->onNotificationPermissionCallback.AddListener([&](bool granted) {
+    log.push_back(std::string("event ") + (granted ? "granted" : "refused") +
+                  (saved->LoadData()->hasAskedNotificationPermission ? " (saved)" : ""));
+  });
+  app->AskPermissionForNotificationIfNeeded([&] { log.push_back("callback"); });
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_TRUE(log.empty());
+  EXPECT_FALSE(saved->SavedData().hasAskedNotificationPermission);
+  open.front()(false);
+  EXPECT_EQ(log, (std::vector<std::string>{"event refused (saved)", "callback"}));
+  Engine::NotificationPermission::SetRequest(std::move(previous));
+  Engine::DestroyImmediate(system->gameObject());
+  Engine::DestroyImmediate(app->gameObject());
 }
 
 }  // namespace

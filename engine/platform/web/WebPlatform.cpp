@@ -7,6 +7,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
+#include "engine/services/notifications/NotificationPermission.h"
 #include "engine/services/share/ShareSheet.h"
 
 extern "C" {
@@ -14,6 +15,9 @@ extern "C" {
 int vermelo_web_open_url(const char* url);
 int vermelo_web_share(const char* path);
 void vermelo_web_vibrate(int milliseconds);
+void vermelo_web_notification_permission_request();
+int vermelo_web_notification_permission_answer();  // -1 while the player has not answered
+int vermelo_web_storage_refused();
 char* vermelo_web_query();
 }
 
@@ -85,6 +89,18 @@ std::string WebPlatform::PageQuery() {
   return s;
 }
 
+namespace {
+struct PermissionWait {
+  std::vector<NotificationPermission::Answer> answers;
+  double deadline = 0;
+  int framesLeft = 0;
+};
+PermissionWait& Waiting() {
+  static PermissionWait w;
+  return w;
+}
+}  // namespace
+
 void WebPlatform::Install() {
   // Links open in a new tab; the same safety rule as the desktop's applies before this.
   Application::SetUrlHandler([](const std::string& url) {
@@ -94,6 +110,36 @@ void WebPlatform::Install() {
   ShareSheet::SetHandler([](const std::string& path) {
     if (!vermelo_web_share(path.c_str())) Log::Warning("The browser cannot share " + path);
   });
+  // The browser asks the player; the answer comes back through Poll.
+  NotificationPermission::SetRequest([](NotificationPermission::Answer answer) {
+    PermissionWait& w = Waiting();
+    const bool first = w.answers.empty();
+    w.answers.push_back(std::move(answer));
+    if (!first) return;  // one prompt answers every question asked while it is open
+    w.deadline = emscripten_get_now() + PermissionWaitMilliseconds;
+    w.framesLeft = PermissionWaitFrames;
+    vermelo_web_notification_permission_request();
+    // Decided before (granted or blocked for this site), or no notifications at all: at once,
+    // as on desktop.
+    if (vermelo_web_notification_permission_answer() >= 0) Poll();
+  });
+}
+
+void WebPlatform::Poll() {
+  PermissionWait& w = Waiting();
+  if (!w.answers.empty()) {
+    const int answer = vermelo_web_notification_permission_answer();
+    const bool late = answer < 0 && (emscripten_get_now() > w.deadline || --w.framesLeft < 0);
+    if (answer >= 0 || late) {
+      if (late) Log::Info("The notification prompt is still open; going on without notifications for now");
+      std::vector<NotificationPermission::Answer> answers;
+      answers.swap(w.answers);
+      for (auto& a : answers) a(answer == 1);
+    }
+  }
+  // The page's storage request answers some time after start; the settings read it.
+  static int64_t polls = 0;
+  if (polls++ % 30 == 0) Application::SetStorageMayBeCleared(vermelo_web_storage_refused() != 0);
 }
 
 namespace {

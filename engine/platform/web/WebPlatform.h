@@ -24,6 +24,15 @@ public:
 
   static void Vibrate(int64_t milliseconds);
 
+  // Once a frame, before the scene: hands the game what the page answered since the last
+  // frame (the notification permission the player chose, the browser's storage decision).
+  static void Poll();
+  // How long the game waits for the player to answer the browser's notification prompt, which
+  // a player may leave open: then it goes on as not granted (a later yes still takes effect).
+  // Frames count too: the autoplay's fixed-length frames never give the page a turn to answer.
+  static constexpr double PermissionWaitMilliseconds = 15000;
+  static constexpr int PermissionWaitFrames = 480;
+
   // Main-thread time of the game's frames (the scene's work, not the browser's compositing):
   // the app loop records each one; the page's report reads the last and the running mean.
   static void RecordFrame(double milliseconds);
