@@ -23,6 +23,7 @@ std::string CommandLineHelp() {
          "  --screenshot FILE write the last frame as a PNG when the run ends\n"
          "  --pause-at-exit   end the run with the app going to the background\n"
          "  --ar              play every level in the AR view (emulated camera and floor)\n"
+         "  --analytics URL   send the analytics events in batches to URL (http or https)\n"
          "  --model FILE      play a glTF model (.gltf or .glb) as a one-off level; progress\n"
          "                    is not kept unless --data-dir is given\n"
          "  --help            this text\n";
@@ -77,6 +78,13 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
         return false;
       }
       out.screenshot = v;
+    } else if (flag == "--analytics") {
+      if (!value(v)) return false;
+      if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
+        error = "--analytics needs an http:// or https:// address, not '" + v + "'";
+        return false;
+      }
+      out.analytics = v;
     } else if (flag == "--model") {
       if (!value(v)) return false;
       if (v.empty()) {

@@ -16,6 +16,7 @@ struct CommandLine {
   bool pauseAtExit = false;  // end with the app going to the background (reminders are scheduled)
   bool ar = false;  // every level in the AR view (the desktop tracking emulator)
   std::string model;  // a glTF model played as a one-off level
+  std::string analytics;  // an analytics endpoint for this run, in place of the scene's
 };
 
 // False with a one-line reason for unknown flags and bad values.

@@ -18,6 +18,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/web/WebPlatform.h"
+#include "shell/AnalyticsController.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/scene/Scene.h"
 #include "toolkit/vibration/VibrationManager.h"
@@ -42,6 +43,7 @@ int main() {
     return 1;
   }
   if (cl.hasSeed) Engine::Random::SetGlobalSeed(cl.seed);
+  AnalyticsController::endpointOverride = cl.analytics;
   Engine::Resources::SetOverlay(VERMELO_GENERATED_DIR);  // the version record of this build
   Engine::WebPlatform::Install();
   Kesto::Toolkit::Vibration::VibrationManager::androidOneShot = [](int64_t ms, int32_t) {

@@ -21,6 +21,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/scene/Scene.h"
+#include "shell/AnalyticsController.h"
 #include "shell/ModelImport.h"
 
 namespace {
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (cl.hasSeed) Engine::Random::SetGlobalSeed(cl.seed);
+  AnalyticsController::endpointOverride = cl.analytics;
   if (!cl.assetsDir.empty())
     Engine::Resources::SetRoot(cl.assetsDir);
   else

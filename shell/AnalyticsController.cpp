@@ -43,7 +43,7 @@ void AnalyticsController::Start() {
     core->onColorGroupModified.AddListener(this, &AnalyticsController::OnColorGroupModified);
   }
   Engine::AnalyticsSettings settings;
-  settings.endpoint = endpoint;
+  settings.endpoint = endpointOverride.empty() ? endpoint : endpointOverride;
   AnalyticsClient::Configure(settings);
   AnalyticsClient::Initialize();
   if (auto version = Kesto::Toolkit::VersionUtils::GetVersionData())

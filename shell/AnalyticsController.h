@@ -15,6 +15,8 @@ public:
   // Designer settings.
   Engine::Ref<AppController> app;
   std::string endpoint;  // where batches of events are sent; empty: the local file only
+  // This run's endpoint (the --analytics flag), in place of the designer's when set.
+  static inline std::string endpointOverride;
 
   void Fields(Engine::Archive& ar) override;
 

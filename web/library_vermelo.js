@@ -47,6 +47,41 @@ mergeInto(LibraryManager.library, {
     return window.vermeloStorage && window.vermeloStorage.persisted === false ? 1 : 0;
   },
 
+  // Analytics batches through fetch: the answer is kept until the game's next frame takes it.
+  $VermeloPosts: { done: [] },
+  vermelo_web_post__deps: ['$VermeloPosts'],
+  vermelo_web_post: function (id, url, body, timeoutMs) {
+    var b = UTF8ToString(body);
+    var finish = function (ok, why) { VermeloPosts.done.push([id, ok ? 1 : 0, why || '']); };
+    var abort = typeof AbortController !== 'undefined' ? new AbortController() : null;
+    var timer = abort ? setTimeout(function () { abort.abort(); }, timeoutMs) : 0;
+    try {
+      // keepalive lets a batch finish when the page closes; browsers take it for small bodies.
+      fetch(UTF8ToString(url), { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: b,
+        credentials: 'omit', keepalive: b.length < 60000, signal: abort ? abort.signal : undefined })
+        .then(function (r) {
+          clearTimeout(timer);
+          finish(r.ok, r.ok ? '' : 'HTTP ' + r.status);
+        }, function (e) {
+          clearTimeout(timer);
+          finish(false, e && e.name === 'AbortError' ? 'no answer in time' : String(e && e.message || e));
+        });
+    } catch (e) {
+      finish(false, String(e && e.message || e));
+    }
+  },
+  // The id of a finished request (0: none) with its outcome; the error text is the caller's to free.
+  vermelo_web_post_finished__deps: ['$VermeloPosts', 'malloc'],
+  vermelo_web_post_finished: function (okPtr, errorPtr) {
+    var d = VermeloPosts.done.shift();
+    if (!d) return 0;
+    HEAP32[okPtr >> 2] = d[1];
+    var size = lengthBytesUTF8(d[2]) + 1, p = _malloc(size);
+    stringToUTF8(d[2], p, size);
+    HEAP32[errorPtr >> 2] = p;
+    return d[0];
+  },
+
   vermelo_web_vibrate: function (ms) {
     if (navigator.vibrate) navigator.vibrate(ms);
   },

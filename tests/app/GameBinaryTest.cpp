@@ -25,10 +25,12 @@ TEST(GameBinary, RunsHeadlessAndRejectsBadFlagsWithCode2) {
 }
 
 TEST(CommandLine, ParsesEveryFlag) {
-  const char* argv[] = {"vermelo", "--data-dir", "/tmp/x", "--headless", "--frames", "12", "--seed", "99"};
+  const char* argv[] = {"vermelo", "--data-dir", "/tmp/x", "--headless", "--frames", "12", "--seed", "99",
+                        "--analytics", "https://example.org/batch"};
   CommandLine cl;
   std::string error;
-  ASSERT_TRUE(ParseCommandLine(8, const_cast<char**>(argv), cl, error)) << error;
+  ASSERT_TRUE(ParseCommandLine(10, const_cast<char**>(argv), cl, error)) << error;
+  EXPECT_EQ(cl.analytics, "https://example.org/batch");
   EXPECT_EQ(cl.dataDir, "/tmp/x");
   EXPECT_TRUE(cl.headless);
   EXPECT_EQ(cl.frames, 12);
@@ -43,6 +45,7 @@ TEST(CommandLine, BadValuesNameTheFlag) {
       {{"vermelo", "--seed"}, "--seed needs a value"},
       {{"vermelo", "--data-dir", ""}, "--data-dir"},
       {{"vermelo", "-x"}, "unknown flag '-x'"},
+      {{"vermelo", "--analytics", "file:///etc/passwd"}, "--analytics needs an http:// or https:// address"},
   };
   for (auto& c : cases) {
     CommandLine cl;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -182,6 +183,79 @@ TEST_F(AnalyticsClientTest, TheWorkerSendsWithoutBeingAsked) {
   for (int i = 0; i < 200 && server.Bodies().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
   ASSERT_EQ(server.Bodies().size(), 1u);
   EXPECT_EQ(server.Bodies()[0]["events"][0]["fields"]["progression02"], "Duck");
+}
+
+// A platform transport (a browser page's fetch and timers) keeps the worker's batching and
+// retries: here its requests go through libcurl to the loopback server, and its timers run
+// when the test says, so every step is seen.
+TEST_F(AnalyticsClientTest, ATransportSendsBatchesOnItsTicksAndRetriesAFailedOne) {
+  if (!Engine::HttpPost::Available()) GTEST_SKIP() << "libcurl.so.4 is not installed";
+  BatchServer server({500});
+  std::vector<std::pair<double, std::function<void()>>> timers;
+  std::vector<Engine::AnalyticsTransport::Done> answers;  // requests still out
+  Engine::AnalyticsTransport transport;
+  transport.post = [&](const std::string& url, const std::string& body, long timeout,
+                       Engine::AnalyticsTransport::Done done) {
+    std::string error;
+    const bool ok = Engine::HttpPost::PostJson(url, body, timeout, &error);
+    answers.push_back([ok, error, done = std::move(done)](bool, const std::string&) { done(ok, error); });
+  };
+  transport.after = [&](double seconds, std::function<void()> run) { timers.emplace_back(seconds, std::move(run)); };
+  auto tick = [&] {
+    ASSERT_EQ(timers.size(), 1u) << "one timer at a time";
+    auto run = std::move(timers.front().second);
+    timers.clear();
+    run();
+  };
+  auto answer = [&] {
+    ASSERT_EQ(answers.size(), 1u) << "one request out at a time";
+    auto done = std::move(answers.front());
+    answers.clear();
+    done(true, "");
+  };
+  AnalyticsClient::UseTransport(transport);
+  Engine::AnalyticsSettings settings;
+  settings.endpoint = server.Url();
+  settings.sendInterval = 20;
+  settings.maxBatch = 2;
+  AnalyticsClient::Configure(settings);
+  AnalyticsClient::Initialize();
+  ASSERT_EQ(timers.size(), 1u);
+  EXPECT_EQ(timers.front().first, 20);
+  tick();  // nothing waits: only the next timer
+  EXPECT_TRUE(server.Bodies().empty());
+  for (const char* id : {"a", "b", "c"}) AnalyticsClient::AddDesignEvent(id);
+
+  Engine::LogCapture cap;
+  tick();  // a and b, refused by the server
+  EXPECT_TRUE(timers.empty()) << "the next tick waits for the answer";
+  answer();
+  EXPECT_TRUE(cap.Contains("kept for the next try", Engine::LogLevel::Warning));
+  EXPECT_EQ(AnalyticsClient::UnsentCount(), 3u);
+  tick();  // a and b again
+  answer();
+  tick();  // c
+  answer();
+  EXPECT_EQ(AnalyticsClient::UnsentCount(), 0u);
+  std::vector<Json> bodies = server.Bodies();
+  ASSERT_EQ(bodies.size(), 3u);
+  EXPECT_EQ(bodies[0]["events"], bodies[1]["events"]);
+  ASSERT_EQ(bodies[1]["events"].size(), 2u);
+  EXPECT_EQ(bodies[2]["events"][0]["fields"]["eventId"], "c");
+
+  // Flush cannot wait in a page: it sends now and says whether anything still waits.
+  AnalyticsClient::AddDesignEvent("d");
+  EXPECT_FALSE(AnalyticsClient::Flush());
+  answer();
+  EXPECT_EQ(AnalyticsClient::UnsentCount(), 0u);
+  EXPECT_TRUE(AnalyticsClient::Flush());
+  ASSERT_EQ(timers.size(), 1u) << "the ticks go on";
+
+  // After a shutdown a late timer does nothing.
+  auto late = std::move(timers.front().second);
+  AnalyticsClient::Shutdown();
+  late();
+  EXPECT_TRUE(answers.empty());
 }
 
 }  // namespace

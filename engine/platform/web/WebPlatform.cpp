@@ -3,10 +3,13 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <set>
 
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
+#include "engine/services/analytics/AnalyticsClient.h"
 #include "engine/services/notifications/NotificationPermission.h"
 #include "engine/services/share/ShareSheet.h"
 
@@ -18,6 +21,8 @@ void vermelo_web_vibrate(int milliseconds);
 void vermelo_web_notification_permission_request();
 int vermelo_web_notification_permission_answer();  // -1 while the player has not answered
 int vermelo_web_storage_refused();
+void vermelo_web_post(int id, const char* url, const char* body, int timeoutMilliseconds);
+int vermelo_web_post_finished(int* ok, char** error);
 char* vermelo_web_query();
 }
 
@@ -99,6 +104,17 @@ PermissionWait& Waiting() {
   static PermissionWait w;
   return w;
 }
+
+// Analytics' requests out and its timers, both settled in Poll on the main thread.
+struct AnalyticsWork {
+  int nextId = 1;
+  std::map<int, AnalyticsTransport::Done> posts;
+  std::vector<std::pair<double, std::function<void()>>> timers;  // due time, what runs
+};
+AnalyticsWork& Analytics() {
+  static AnalyticsWork a;
+  return a;
+}
 }  // namespace
 
 void WebPlatform::Install() {
@@ -110,6 +126,19 @@ void WebPlatform::Install() {
   ShareSheet::SetHandler([](const std::string& path) {
     if (!vermelo_web_share(path.c_str())) Log::Warning("The browser cannot share " + path);
   });
+  // Analytics sends with fetch: the page has no thread to give the desktop's sender.
+  AnalyticsTransport transport;
+  transport.post = [](const std::string& url, const std::string& body, long timeoutSeconds,
+                      AnalyticsTransport::Done done) {
+    AnalyticsWork& a = Analytics();
+    const int id = a.nextId++;
+    a.posts[id] = std::move(done);
+    vermelo_web_post(id, url.c_str(), body.c_str(), int(timeoutSeconds * 1000));
+  };
+  transport.after = [](double seconds, std::function<void()> run) {
+    Analytics().timers.emplace_back(emscripten_get_now() + seconds * 1000, std::move(run));
+  };
+  AnalyticsClient::UseTransport(std::move(transport));
   // The browser asks the player; the answer comes back through Poll.
   NotificationPermission::SetRequest([](NotificationPermission::Answer answer) {
     PermissionWait& w = Waiting();
@@ -136,6 +165,30 @@ void WebPlatform::Poll() {
       answers.swap(w.answers);
       for (auto& a : answers) a(answer == 1);
     }
+  }
+  AnalyticsWork& a = Analytics();
+  int ok = 0;
+  char* error = nullptr;
+  while (const int id = vermelo_web_post_finished(&ok, &error)) {
+    const std::string why = error ? error : "";
+    std::free(error);
+    auto it = a.posts.find(id);
+    if (it == a.posts.end()) continue;
+    AnalyticsTransport::Done done = std::move(it->second);
+    a.posts.erase(it);
+    done(ok != 0, why);
+  }
+  if (!a.timers.empty()) {
+    const double now = emscripten_get_now();
+    std::vector<std::function<void()>> due;
+    for (auto it = a.timers.begin(); it != a.timers.end();)
+      if (it->first <= now) {
+        due.push_back(std::move(it->second));
+        it = a.timers.erase(it);
+      } else {
+        ++it;
+      }
+    for (auto& run : due) run();  // may set new timers
   }
   // The page's storage request answers some time after start; the settings read it.
   static int64_t polls = 0;

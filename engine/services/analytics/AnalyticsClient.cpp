@@ -36,6 +36,11 @@ struct State {
   std::string workerWarning;  // the log is the main thread's: the worker leaves it here
   std::thread worker;
   std::mutex sending;  // one request at a time, from the worker or Flush
+  AnalyticsTransport transport;  // the one UseTransport set
+  AnalyticsTransport activeTransport;  // the one Initialize took; its post set: no worker
+  uint64_t generation = 0;  // bumped by Shutdown: the transport's late calls find it changed
+  bool posting = false;  // a transport request is out
+  bool tickAfterPost = false;  // and when it ends the next tick is scheduled
 
   ~State() { StopWorker(); }
   void StopWorker() {
@@ -54,39 +59,114 @@ State& S() {
   return s;
 }
 
+// The batch at the front of the queue, under s.m; false when nothing waits to be sent.
+bool TakeBatch(State& s, std::string& url, std::string& body, size_t& count) {
+  if (s.unsent.empty() || s.active.endpoint.empty()) return false;
+  url = s.active.endpoint;
+  Json b = Json::object();
+  b["build"] = s.build;
+  Json events = Json::array();
+  count = std::min(s.unsent.size(), std::max<size_t>(1, s.active.maxBatch));
+  for (size_t i = 0; i < count; ++i) events.push_back(s.unsent[i]);
+  b["events"] = std::move(events);
+  body = b.dump();
+  return true;
+}
+
+std::string NotSent(size_t count, const std::string& error) {
+  return "Analytics batch of " + std::to_string(count) + " events not sent (" + error + "); kept for the next try";
+}
+
+// The batch arrived, under s.m: it leaves the queue. Events dropped for room while it was sent
+// were the oldest: only what is still there goes.
+void Sent(State& s, size_t count) {
+  count = std::min(count, s.unsent.size());
+  s.unsent.erase(s.unsent.begin(), s.unsent.begin() + long(count));
+}
+
 // Sends one batch from the front of the queue; it leaves the queue only once it arrived.
 bool SendBatch(State& s, bool fromWorker) {
   std::lock_guard sendLock(s.sending);
-  Json body = Json::object();
+  std::string url, body;
   size_t count = 0;
-  std::string url;
   {
     std::lock_guard lock(s.m);
-    if (s.unsent.empty() || s.active.endpoint.empty()) return true;
-    url = s.active.endpoint;
-    body["build"] = s.build;
-    Json events = Json::array();
-    count = std::min(s.unsent.size(), std::max<size_t>(1, s.active.maxBatch));
-    for (size_t i = 0; i < count; ++i) events.push_back(s.unsent[i]);
-    body["events"] = std::move(events);
+    if (!TakeBatch(s, url, body, count)) return true;
   }
   std::string error;
-  if (!HttpPost::PostJson(url, body.dump(), kTimeoutSeconds, &error)) {
-    std::string warning =
-        "Analytics batch of " + std::to_string(count) + " events not sent (" + error + "); kept for the next try";
+  if (!HttpPost::PostJson(url, body, kTimeoutSeconds, &error)) {
     if (fromWorker) {
       std::lock_guard lock(s.m);
-      s.workerWarning = std::move(warning);
+      s.workerWarning = NotSent(count, error);
     } else {
-      Log::Warning(warning);
+      Log::Warning(NotSent(count, error));
     }
     return false;
   }
   std::lock_guard lock(s.m);
-  // Events dropped for room while sending were the oldest: only what is still there goes.
-  count = std::min(count, s.unsent.size());
-  s.unsent.erase(s.unsent.begin(), s.unsent.begin() + long(count));
+  Sent(s, count);
   return true;
+}
+
+// With a transport everything runs on the main thread: one request out at a time, the next
+// one an interval after the last ended (or after a quiet interval).
+void ScheduleTick(State& s);
+
+void PostNext(State& s, bool thenTick) {
+  std::string url, body;
+  size_t count = 0;
+  AnalyticsTransport::Post post;
+  uint64_t generation = 0;
+  {
+    std::lock_guard lock(s.m);
+    if (s.posting) {
+      s.tickAfterPost |= thenTick;  // the request out schedules the next tick when it ends
+      return;
+    }
+    if (TakeBatch(s, url, body, count)) {
+      s.posting = true;
+      s.tickAfterPost = thenTick;
+      post = s.activeTransport.post;
+      generation = s.generation;
+    }
+  }
+  if (!post) {
+    if (thenTick) ScheduleTick(s);
+    return;
+  }
+  // Outside the lock: a transport may answer at once.
+  post(url, body, kTimeoutSeconds, [generation, count](bool ok, const std::string& error) {
+    State& st = S();
+    bool tick;
+    {
+      std::lock_guard lock(st.m);
+      if (st.generation != generation) return;  // shut down since: the queue is gone
+      st.posting = false;
+      tick = st.tickAfterPost;
+      if (ok) Sent(st, count);
+    }
+    if (!ok) Log::Warning(NotSent(count, error));
+    if (tick) ScheduleTick(st);
+  });
+}
+
+void ScheduleTick(State& s) {
+  double interval;
+  uint64_t generation;
+  {
+    std::lock_guard lock(s.m);
+    if (!s.initialized || !s.activeTransport.after) return;
+    interval = std::max(0.05, s.active.sendInterval);
+    generation = s.generation;
+  }
+  s.activeTransport.after(interval, [generation] {
+    State& st = S();
+    {
+      std::lock_guard lock(st.m);
+      if (st.generation != generation || !st.initialized) return;
+    }
+    PostNext(st, true);
+  });
 }
 
 void WorkerLoop(State* s) {
@@ -181,13 +261,24 @@ void AnalyticsClient::Configure(const AnalyticsSettings& settings) {
   S().settings = settings;
 }
 
+void AnalyticsClient::UseTransport(AnalyticsTransport transport) {
+  std::lock_guard lock(S().m);
+  S().transport = std::move(transport);
+}
+
 void AnalyticsClient::Initialize() {
   State& s = S();
-  std::lock_guard lock(s.m);
+  std::unique_lock lock(s.m);
   if (s.initialized) return;
   s.active = s.settings;
   s.initialized = true;
   if (s.active.endpoint.empty()) return;
+  if (s.transport.post && s.transport.after) {
+    s.activeTransport = s.transport;
+    lock.unlock();
+    ScheduleTick(s);
+    return;
+  }
   if (!HttpPost::Available()) {
     Log::Warning("Analytics endpoint set but libcurl is not available; events are only written to the file");
     s.active.endpoint.clear();
@@ -242,6 +333,17 @@ size_t AnalyticsClient::UnsentCount() {
 
 bool AnalyticsClient::Flush() {
   State& s = S();
+  bool transport;
+  {
+    std::lock_guard lock(s.m);
+    transport = bool(s.activeTransport.post);
+  }
+  if (transport) {
+    // A page cannot wait for the answer: the next batch goes now, the rest with the ticks.
+    PostNext(s, false);
+    std::lock_guard lock(s.m);
+    return s.unsent.empty();
+  }
   while (true) {
     {
       std::lock_guard lock(s.m);
@@ -255,6 +357,10 @@ void AnalyticsClient::Shutdown() {
   State& s = S();
   s.StopWorker();
   std::lock_guard lock(s.m);
+  ++s.generation;
+  s.posting = s.tickAfterPost = false;
+  s.activeTransport = AnalyticsTransport{};
+  s.transport = AnalyticsTransport{};
   s.initialized = false;
   s.unsent.clear();
   s.settings = AnalyticsSettings{};

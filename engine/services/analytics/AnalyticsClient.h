@@ -2,8 +2,10 @@
 // The analytics service's client: progression, design and resource events. Every event is
 // appended as one JSON line {"time", "kind", "fields"} to analytics/events.jsonl in the data
 // directory. With an endpoint set, events are also sent in batches over HTTP from a worker
-// thread, so sending never holds up a frame; a batch that fails waits for the next try.
+// thread (or the platform's transport), so sending never holds up a frame; a batch that fails
+// waits for the next try.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,8 +21,21 @@ struct AnalyticsSettings {
   size_t maxKept = 5000;       // unsent events kept while the endpoint fails; the oldest go first
 };
 
+// How a platform that cannot give the sender a thread of its own (a browser page) sends: `post`
+// starts one request and calls `done` on the main thread when it ended, `after` calls `run` on
+// the main thread some seconds later. Batches, their size, the kept limit and the retry of a
+// failed batch are the worker's.
+struct AnalyticsTransport {
+  using Done = std::function<void(bool ok, const std::string& error)>;
+  using Post = std::function<void(const std::string& url, const std::string& body, long timeoutSeconds, Done done)>;
+  Post post;
+  std::function<void(double seconds, std::function<void()> run)> after;
+};
+
 class AnalyticsClient {
 public:
+  // Takes effect at the next Initialize; an empty transport is the worker thread with libcurl.
+  static void UseTransport(AnalyticsTransport transport);
   // Takes effect at the next Initialize.
   static void Configure(const AnalyticsSettings& settings);
   static void Initialize();
@@ -37,7 +52,8 @@ public:
 
   // Events waiting to be sent (0 without an endpoint).
   static size_t UnsentCount();
-  // Sends what waits now and waits for the answer (exit, tests). False when it failed.
+  // Sends what waits now and waits for the answer (exit, tests). False when it failed; with a
+  // transport, which cannot wait, it starts the next send and is false while events wait.
   static bool Flush();
   // Stops the sender and forgets the settings; Initialize starts again.
   static void Shutdown();
