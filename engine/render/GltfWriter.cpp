@@ -18,6 +18,15 @@ namespace {
 
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+std::vector<Vector3> OnGrid(const std::vector<Vector3>& in, float step) {
+  if (!(step > 0)) return in;
+  const double q = 1.0 / double(step);
+  auto snap = [q](float v) { return float(std::nearbyint(double(v) * q) / q); };
+  std::vector<Vector3> out(in.size());
+  for (size_t i = 0; i < in.size(); ++i) out[i] = {snap(in[i].x), snap(in[i].y), snap(in[i].z)};
+  return out;
+}
+
 // Appends `size` bytes as a new view of buffer 0, 4-byte aligned as accessors require.
 int AddView(tinygltf::Model& model, const void* data, size_t size, int target) {
   auto& bytes = model.buffers[0].data;
@@ -81,12 +90,14 @@ bool GltfWriter::Glb(const GltfModelOut& in, std::string& bytes, std::string& er
       error = "part '" + part.name + "' has too many vertices";
       return false;
     }
-    Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-    for (const Vector3& v : mesh->vertices) {
+    for (const Vector3& v : mesh->vertices)
       if (!Finite(v)) {
         error = "part '" + part.name + "' has a position that is not finite";
         return false;
       }
+    const std::vector<Vector3> vertices = OnGrid(mesh->vertices, in.positionStep);
+    Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (const Vector3& v : vertices) {
       lo = glm::min(lo, v);
       hi = glm::max(hi, v);
     }
@@ -103,7 +114,7 @@ bool GltfWriter::Glb(const GltfModelOut& in, std::string& bytes, std::string& er
     tinygltf::Primitive prim;
     prim.mode = TINYGLTF_MODE_TRIANGLES;
     prim.material = part.material;
-    const int positions = AddAccessor(model, AddView(model, mesh->vertices.data(), n * sizeof(Vector3), TINYGLTF_TARGET_ARRAY_BUFFER),
+    const int positions = AddAccessor(model, AddView(model, vertices.data(), n * sizeof(Vector3), TINYGLTF_TARGET_ARRAY_BUFFER),
                                       TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, n);
     model.accessors[size_t(positions)].minValues = {double(lo.x), double(lo.y), double(lo.z)};
     model.accessors[size_t(positions)].maxValues = {double(hi.x), double(hi.y), double(hi.z)};
@@ -114,8 +125,9 @@ bool GltfWriter::Glb(const GltfModelOut& in, std::string& bytes, std::string& er
           error = "part '" + part.name + "' has a normal that is not finite";
           return false;
         }
+      const std::vector<Vector3> normals = OnGrid(mesh->normals, in.normalStep);
       prim.attributes["NORMAL"] =
-          AddAccessor(model, AddView(model, mesh->normals.data(), n * sizeof(Vector3), TINYGLTF_TARGET_ARRAY_BUFFER),
+          AddAccessor(model, AddView(model, normals.data(), n * sizeof(Vector3), TINYGLTF_TARGET_ARRAY_BUFFER),
                       TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, n);
     }
     if (mesh->colors32.size() == n)

@@ -24,6 +24,11 @@ struct GltfPart {
 struct GltfModelOut {
   std::vector<GltfMaterial> materials;  // name and base colour; textures are never written
   std::vector<GltfPart> parts;
+  // Positions and normal components are stored on a binary grid this fine (0: exactly): the
+  // floats' low bits are then zero and the files pack a sixth smaller, while a level's
+  // vertices move by half a micrometre at most.
+  float positionStep = 1.0f / (1 << 20);
+  float normalStep = 1.0f / 65536;
 };
 
 class GltfWriter {

@@ -47,6 +47,7 @@ TEST(GltfWriter, WhatIsWrittenReadsBackPlacedWithItsMaterialsAndTheSameBytesTwic
   auto wide = Strip(40000);  // 80,002 vertices: past 16-bit indices
   const Quaternion turn = EulerToQuaternion({0, 90, 0});
   GltfModelOut model;
+  model.positionStep = model.normalStep = 0;  // exactly
   model.materials = {{"Walls", Color(0.95f, 0.8f, 0.64f, 1), false}, {"Roof", Color(0.75f, 0.22f, 0.17f, 1), false}};
   model.parts = {{"Walls", box.get(), 0, {0, 0.55f, 0}, turn},
                  {"Roof", wide.get(), 1},
@@ -84,6 +85,29 @@ TEST(GltfWriter, WhatIsWrittenReadsBackPlacedWithItsMaterialsAndTheSameBytesTwic
   }
   EXPECT_EQ(scene.primitives[1].mesh->vertices, wide->vertices);
   EXPECT_EQ(scene.primitives[2].mesh->colors32, painted->colors32);
+}
+
+// Level models keep their numbers on a fine grid so that they pack small: nothing moves by more
+// than half a step, and what is written is exactly on the grid.
+TEST(GltfWriter, PositionsAndNormalsAreKeptOnTheirGrid) {
+  auto ball = MeshBuilder::UVSphere(0.7f, 10, 20);
+  MeshBuilder::Transform(*ball, {0.123456f, 1.2f, -0.3f}, EulerToQuaternion({10, 20, 30}), {1, 1, 1});
+  GltfModelOut model;
+  model.parts = {{"Ball", ball.get(), -1}};
+  std::string bytes, error;
+  ASSERT_TRUE(GltfWriter::Glb(model, bytes, error)) << error;
+  GltfScene scene;
+  ASSERT_TRUE(Read(bytes, scene, error)) << error;
+  const Mesh& back = *scene.primitives[0].mesh;
+  ASSERT_EQ(back.vertices.size(), ball->vertices.size());
+  for (size_t i = 0; i < back.vertices.size(); ++i)
+    for (int c = 0; c < 3; ++c) {
+      const double q = double(back.vertices[i][c]) / model.positionStep;
+      ASSERT_EQ(q, std::round(q)) << "vertex " << i;
+      ASSERT_LE(std::fabs(back.vertices[i][c] - ball->vertices[i][c]), model.positionStep / 2) << "vertex " << i;
+      // The loader makes normals unit length again; they stay within the grid's reach.
+      ASSERT_NEAR(back.normals[i][c], ball->normals[i][c], model.normalStep) << "normal " << i;
+    }
 }
 
 TEST(GltfWriter, RefusesWhatNoFileCouldHold) {
