@@ -3,7 +3,9 @@
 // protocol's input domain (the browser's real input path), aimed where the page reports paint
 // is still needed; then a reload must show the gallery with the level done and its gems, and
 // so must a reload with the server stopped (the service worker's copy and the IndexedDB data).
+// Meanwhile the page sends its analytics with fetch to an endpoint that refuses the first batch.
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -31,7 +33,24 @@ const since = () => ((Date.now() - started) / 1000).toFixed(1) + ' s';
 
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vermelo-web-test-'));
 let server = await serve(root, 0);
-const url = `http://127.0.0.1:${server.address().port}/`;
+// An analytics endpoint on another origin (so fetch goes through CORS, as to a real service):
+// it refuses the first batch, which the page must then send again.
+const batches = [];
+const analytics = http.createServer((req, res) => {
+  const cors = { 'Access-Control-Allow-Origin': '*', 'Access-Control-Allow-Headers': 'content-type' };
+  if (req.method === 'OPTIONS') return res.writeHead(204, cors).end();
+  let body = '';
+  req.on('data', (c) => { body += c; });
+  req.on('end', () => {
+    let events = [];
+    try { events = JSON.parse(body).events || []; } catch {}
+    batches.push(events);
+    res.writeHead(batches.length === 1 ? 500 : 200, cors).end();
+  });
+});
+await new Promise((resolve) => analytics.listen(0, '127.0.0.1', resolve));
+const endpoint = `http://127.0.0.1:${analytics.address().port}/batch`;
+const url = `http://127.0.0.1:${server.address().port}/?analytics=${encodeURIComponent(endpoint)}`;
 const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
   '--autoplay-policy=no-user-gesture-required', '--no-first-run', '--no-default-browser-check'];
 // Chromium's sandbox cannot start as root (CI containers): only then is it switched off.
@@ -129,11 +148,12 @@ try {
       await tap(r.aims[0]);
       ++taps;
     } else if (r.state === 'GS_STARTED') {
-      gained = Date.now();
       best = done;
       const y = r.bandTop + (844 - r.bandTop) / 2;
       await drag([80, y], [260, y]);
       ++drags;
+      // From the drag's end: on a slow machine the drag itself can outlast the wait.
+      gained = Date.now();
     } else {
       await sleep(100);
     }
@@ -159,6 +179,15 @@ try {
   r = await waitFor('the gallery with the gems collected', (r) => r.screens.gallery && !r.pendingRewards && r.gems > 0, 60);
   const progress = { gems: r.gems, completedLevels: r.completedLevels };
   console.log(`web-test: gallery shows ${progress.completedLevels} level(s) completed and ${progress.gems} gems`);
+  // The first page's analytics: its refused first batch sent again (one send every 20 s).
+  const sendEnd = Date.now() + 60000;
+  while (batches.length < 2 && Date.now() < sendEnd) await sleep(250);
+  const hasStart = (events) => events.some((e) => e.kind === 'progression' && e.fields.status === 'Start');
+  if (batches.length < 2 || !hasStart(batches[0]) ||
+      JSON.stringify(batches[1].slice(0, batches[0].length)) !== JSON.stringify(batches[0]))
+    fail(`analytics: the refused batch was not sent again (batches: ${JSON.stringify(batches).slice(0, 300)})`);
+  console.log(`web-test: analytics through fetch: the first batch (${batches[0].length} events) refused, sent again ` +
+    `with ${batches[1].length - batches[0].length} more`);
   await sleep(1500);  // the write-back to IndexedDB follows the save within a frame
 
   await page.reload({ waitUntil: 'load' });
@@ -181,6 +210,7 @@ try {
 } finally {
   await browser.close().catch(() => {});
   if (server) server.close();
+  analytics.close();
   fs.rmSync(profile, { recursive: true, force: true });
 }
 process.exit(exitCode);
