@@ -50,6 +50,19 @@ struct ColliderState {
   int flags = 0;
   Rigidbody* body = nullptr;      // the body whose compound holds the shape
   Rigidbody* attached = nullptr;  // the attached body seen at the last sync
+  // attachedRigidbody() as last walked, good while no body came or went and no transform
+  // changed parent (bodies register on enable, so an enabled one above an active collider is
+  // always registered).
+  Rigidbody* attachedSeen = nullptr;
+  uint64_t attachedHierarchy = 0, attachedBodies = 0;
+  // What the last sync did, so a collider whose transform and settings did not change since
+  // costs a comparison (queries sync what they see; many queries run between two steps).
+  uint64_t syncedVersion = 0;  // 0: redo
+  Rigidbody* syncedBody = nullptr;  // the body it went into, or null when it stood alone
+  uint64_t syncedBodyVersion = 0;
+  btTransform syncedLocal;  // its pose in that body
+  Vector3 syncedCenter{0, 0, 0};
+  int syncedLayer = -1;
 };
 
 struct RigidbodyState {
@@ -74,6 +87,11 @@ struct RigidbodyState {
   bool appliedFreeze = false;
   int appliedLayer = -1;
   btVector3 appliedGravity{0, 0, 0};
+  // The pose read from the transform at the last sync, kept while its world version holds.
+  uint64_t poseVersion = 0;
+  Vector3 posePosition{0, 0, 0};
+  Quaternion poseRotation = IdentityRotation();
+  btTransform pose;
   Vector3 writtenPosition{0, 0, 0};
   Quaternion writtenRotation = IdentityRotation();
   std::optional<Vector3> pendingPosition;

@@ -158,7 +158,7 @@ void PhysicsWorld::Unregister(Collider* c) {
   Detach(*c);
   c->state->attached = nullptr;
   std::erase(colliders, c);
-  membersChanged = true;
+  Forget(c);
   const int32_t id = c->GetInstanceID();
   std::erase_if(overlapping, [id](const auto& p) { return p.first == id || p.second == id; });
   c->world = nullptr;
@@ -169,6 +169,7 @@ void PhysicsWorld::Register(Rigidbody* rb) {
   if (std::find(bodies.begin(), bodies.end(), rb) == bodies.end()) bodies.push_back(rb);
   rb->world = this;
   membersChanged = true;
+  ++bodiesEpoch;
 }
 
 void PhysicsWorld::Unregister(Rigidbody* rb) {
@@ -180,6 +181,7 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
   s.body->setAngularVelocity(btVector3(0, 0, 0));
   s.body->clearForces();
   for (auto& child : s.children) child.collider->state->body = nullptr;
+  Forget(rb);
   while (s.compound.getNumChildShapes() > 0)
     s.compound.removeChildShapeByIndex(s.compound.getNumChildShapes() - 1);
   s.children.clear();
@@ -192,9 +194,35 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
   for (Collider* c : colliders)
     if (c->state->attached == rb) c->state->attached = nullptr;
   std::erase(bodies, rb);
-  membersChanged = true;
+  ++bodiesEpoch;
   rb->world = nullptr;
   DropIfEmpty();
+}
+
+void PhysicsWorld::Forget(Collider* c) {
+  for (Scope& scope : scopes)
+    if (scope.valid) std::erase(scope.colliders, c);
+}
+
+void PhysicsWorld::Forget(Rigidbody* rb) {
+  // Its parts stand alone now, until they leave too (a ball's collider follows its body out).
+  auto on = [](const Scope& scope, const Collider* c) { return (scope.mask >> unsigned(c->layer())) & 1u; };
+  for (Scope& scope : scopes) {
+    if (!scope.valid) continue;
+    if (std::erase(scope.bodies, rb) == 0) continue;
+    for (auto& child : rb->state->children)
+      if (child.collider->world == this && on(scope, child.collider)) scope.colliders.push_back(child.collider);
+  }
+}
+
+Rigidbody* PhysicsWorld::AttachedOf(Collider& c) {
+  auto& s = *c.state;
+  if (s.attachedHierarchy != Transform::HierarchyEpoch() || s.attachedBodies != bodiesEpoch) {
+    s.attachedSeen = c.attachedRigidbody();
+    s.attachedHierarchy = Transform::HierarchyEpoch();
+    s.attachedBodies = bodiesEpoch;
+  }
+  return s.attachedSeen;
 }
 
 void PhysicsWorld::DropIfEmpty() {
@@ -207,6 +235,7 @@ void PhysicsWorld::DropIfEmpty() {
 
 void PhysicsWorld::Detach(Collider& c) {
   auto& s = *c.state;
+  s.syncedVersion = 0;
   if (s.inWorld) {
     dynamics->removeCollisionObject(&s.object);
     s.inWorld = false;
@@ -274,9 +303,15 @@ void PhysicsWorld::SyncBody(Rigidbody& rb, bool steppingNow) {
     s.pendingPosition.reset();
     s.pendingRotation.reset();
   }
-  const Vector3 p = t->position();
-  const Quaternion q = t->rotation();
-  btTransform pose = PoseOf(t);
+  if (const uint64_t v = t->WorldVersion(); v != s.poseVersion) {
+    s.posePosition = t->position();
+    s.poseRotation = t->rotation();
+    s.pose = PoseOf(t);
+    s.poseVersion = v;
+  }
+  const Vector3& p = s.posePosition;
+  const Quaternion& q = s.poseRotation;
+  const btTransform& pose = s.pose;
   btRigidBody& body = *s.body;
   if (!s.placed) {
     body.setWorldTransform(pose);
@@ -301,8 +336,25 @@ void PhysicsWorld::SyncBody(Rigidbody& rb, bool steppingNow) {
 void PhysicsWorld::SyncCollider(Collider& c) {
   auto& s = *c.state;
   Transform* t = c.transform();
-  const Vector3 scale = t->lossyScale();
+  const uint64_t version = t->WorldVersion();
   const Collider::ShapeParams params = c.Params();
+  Rigidbody* rb = AttachedOf(c);
+  if (rb && rb->world != this) rb = nullptr;
+  const Vector3 center = c.LocalCenter();
+  const int layer = c.layer();
+  // Unchanged since the last sync: the same shape at the same pose, in the same place.
+  if (version == s.syncedVersion && s.hasBuilt && params == s.builtParams && center == s.syncedCenter &&
+      s.built.shape && rb == s.syncedBody && rb == s.attached) {
+    if (rb && !c.isTrigger && s.body == rb && !s.inWorld && rb->transform()->WorldVersion() == s.syncedBodyVersion) {
+      rb->state->next.push_back({&c, s.built.shape.get(), s.syncedLocal});
+      return;
+    }
+    if (!rb && s.inWorld && !s.body && layer == s.syncedLayer &&
+        s.flags == (kStandalone | (c.isTrigger ? kTrigger : 0)))
+      return;
+  }
+  s.syncedVersion = 0;
+  const Vector3 scale = t->lossyScale();
   if (!s.hasBuilt || !(params == s.builtParams) || scale != s.builtScale) {
     Detach(c);  // Bullet must not see the old shape again
     s.built = ColliderShape{};
@@ -313,21 +365,25 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     if (s.built.shape) s.built.shape->setUserPointer(&c);
     s.object.setCollisionShape(s.built.shape.get());
   }
-  Rigidbody* rb = c.attachedRigidbody();
-  if (rb && rb->world != this) rb = nullptr;
   s.attached = rb;
   if (!s.built.shape) {
     Detach(c);
     return;
   }
   const btTransform pose = ColliderPose(c);
+  s.syncedVersion = version;
+  s.syncedCenter = center;
+  s.syncedBody = rb;
+  s.syncedLayer = layer;
   if (rb && !c.isTrigger) {
     if (s.inWorld) {
       dynamics->removeCollisionObject(&s.object);
       s.inWorld = false;
     }
     if (s.body && s.body != rb) Detach(c);
-    rb->state->next.push_back({&c, s.built.shape.get(), PoseOf(rb->transform()).inverse() * pose});
+    s.syncedBodyVersion = rb->transform()->WorldVersion();
+    s.syncedLocal = PoseOf(rb->transform()).inverse() * pose;
+    rb->state->next.push_back({&c, s.built.shape.get(), s.syncedLocal});
     s.body = rb;
     return;
   }
@@ -339,7 +395,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
   }
   s.flags = flags;
   s.object.setUserPointer(&c);
-  s.object.setUserIndex(c.layer());
+  s.object.setUserIndex(layer);
   s.object.setUserIndex2(flags);
   s.object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
                              (c.isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
@@ -704,6 +760,17 @@ void PhysicsWorld::OverlapSwept(btCollisionObject& probeObject, const Vector3& p
           continue;
         }
       }
+    }
+    // Nothing on this candidate could be reported: spare the narrow phase.
+    if (o->getUserIndex2() & kBody) {
+      auto* rb = static_cast<Rigidbody*>(o->getUserPointer());
+      bool any = false;
+      for (const auto& child : rb->state->children)
+        any = any || ((triggers || !child.collider->isTrigger) && (uint32_t(layerMask) >> unsigned(child.collider->layer())) & 1u);
+      if (!any) continue;
+    } else if (o->getUserIndex2() & kStandalone) {
+      auto* col = static_cast<Collider*>(o->getUserPointer());
+      if (col && ((!triggers && col->isTrigger) || !((uint32_t(layerMask) >> unsigned(col->layer())) & 1u))) continue;
     }
     dynamics->contactPairTest(&probeObject, o, probe);
   }

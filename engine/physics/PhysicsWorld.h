@@ -69,6 +69,10 @@ private:
   void WriteBack();
   void DetectTriggers();
   void DropIfEmpty();
+  static Rigidbody* AttachedOf(Collider& c);
+  // A collider or body left: drop it from the kept query lists instead of listing them again.
+  void Forget(Collider* c);
+  void Forget(Rigidbody* rb);
   static bool SweptSphereTouchesMesh(const Collider& c, const btVector3& p0, const btVector3& p1, float radius,
                                      bool& touches);
 
@@ -99,7 +103,8 @@ private:
   std::vector<Collider*> scratch;
   std::vector<btCollisionObject*> candidates;
   unsigned nextScope = 0;
-  bool membersChanged = true;  // a collider or body came or went since the last full sync
+  bool membersChanged = true;  // a collider or body came since the last full sync
+  static inline uint64_t bodiesEpoch = 1;  // bumped when any body comes or goes, in any world
   Scope& ScopeFor(uint32_t layerMask);
 };
 

@@ -1,6 +1,7 @@
 #include "engine/scene/Transform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -68,6 +69,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
   if (parentTransform) std::erase(parentTransform->children, this);
   parentTransform = newParent;
+  ++hierarchyEpoch;
   if (newParent) newParent->children.push_back(this);
 
   if (worldPositionStays) {
@@ -81,18 +83,42 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (Scene* s = go->scene()) s->OnHierarchyActivationChanged(go, wasActive);
 }
 
-Matrix4x4 Transform::localToWorldMatrix() const {
-  Matrix4x4 local = glm::translate(Matrix4x4(1), localPosition) *
-                    glm::mat4_cast(SanitizeRotation(localRotation)) *
-                    glm::scale(Matrix4x4(1), localScale);
-  return parentTransform ? parentTransform->localToWorldMatrix() * local : local;
+namespace {
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
+}  // namespace
+
+const Transform::WorldPose& Transform::World() const {
+  const WorldPose* up = parentTransform ? &parentTransform->World() : nullptr;
+  WorldPose& w = world;
+  if (w.version != 0 && w.seenParent == parentTransform && (!up || w.seenParentVersion == up->version) &&
+      SameBits(w.seenPosition, localPosition) && SameBits(w.seenRotation, localRotation) &&
+      SameBits(w.seenScale, localScale))
+    return w;
+  const Quaternion r = SanitizeRotation(localRotation);
+  const Matrix4x4 local = glm::translate(Matrix4x4(1), localPosition) * glm::mat4_cast(r) *
+                          glm::scale(Matrix4x4(1), localScale);
+  w.localToWorld = up ? up->localToWorld * local : local;
+  w.rotation = up ? up->rotation * r : r;
+  w.lossyScale = up ? up->lossyScale * localScale : localScale;
+  w.seenPosition = localPosition;
+  w.seenRotation = localRotation;
+  w.seenScale = localScale;
+  w.seenParent = parentTransform;
+  w.seenParentVersion = up ? up->version : 0;
+  w.version = nextWorldVersion++;
+  return w;
+}
+
+Matrix4x4 Transform::localToWorldMatrix() const { return World().localToWorld; }
 
 Matrix4x4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
 Vector3 Transform::position() const {
   if (!parentTransform) return localPosition;
-  return Vector3(parentTransform->localToWorldMatrix() * Vector4(localPosition, 1));
+  return Vector3(parentTransform->World().localToWorld * Vector4(localPosition, 1));
 }
 
 void Transform::SetPosition(const Vector3& world) {
@@ -101,8 +127,8 @@ void Transform::SetPosition(const Vector3& world) {
 }
 
 Quaternion Transform::rotation() const {
-  Quaternion r = SanitizeRotation(localRotation);
-  return parentTransform ? parentTransform->rotation() * r : r;
+  if (!parentTransform) return SanitizeRotation(localRotation);
+  return World().rotation;
 }
 
 void Transform::SetRotation(const Quaternion& world) {
@@ -111,7 +137,8 @@ void Transform::SetRotation(const Quaternion& world) {
 }
 
 Vector3 Transform::lossyScale() const {
-  return parentTransform ? parentTransform->lossyScale() * localScale : localScale;
+  if (!parentTransform) return localScale;
+  return World().lossyScale;
 }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const {

@@ -1,5 +1,6 @@
 #pragma once
 // Position, rotation and scale relative to the parent; the hierarchy of scene objects.
+#include <cstdint>
 #include <vector>
 
 #include "engine/base/Math.h"
@@ -58,11 +59,38 @@ public:
   void Rotate(const Vector3& axis, float degrees, bool worldSpace = false);
   void LookAt(const Vector3& worldTarget, const Vector3& worldUp = {0, 1, 0});
 
+  // Changes whenever this transform's world pose or scale may have changed (its own local values
+  // or any ancestor's); equal numbers mean the same pose. Never 0.
+  uint64_t WorldVersion() const { return World().version; }
+
+  // Bumped whenever any transform changes parent or leaves its parent; lets callers cache what
+  // depends on the hierarchy (which body a collider belongs to).
+  static uint64_t HierarchyEpoch() { return hierarchyEpoch; }
+
 private:
   friend class GameObject;
   friend class Scene;
   Transform* parentTransform = nullptr;
   std::vector<Transform*> children;
+  static inline uint64_t hierarchyEpoch = 1;
+
+  // The world pose, kept while this transform's local values (compared bit for bit, since the
+  // fields are public and written directly) and its parent's pose stay as they were. Computed
+  // by the same expressions as without a cache, so results do not change.
+  struct WorldPose {
+    Vector3 seenPosition{0, 0, 0};
+    Quaternion seenRotation{1, 0, 0, 0};
+    Vector3 seenScale{1, 1, 1};
+    const Transform* seenParent = nullptr;
+    uint64_t seenParentVersion = 0;
+    uint64_t version = 0;  // 0: never computed; unique among all transforms otherwise
+    Matrix4x4 localToWorld{1};
+    Quaternion rotation{1, 0, 0, 0};
+    Vector3 lossyScale{1, 1, 1};
+  };
+  mutable WorldPose world;
+  static inline uint64_t nextWorldVersion = 1;
+  const WorldPose& World() const;
 };
 
 }  // namespace Engine
