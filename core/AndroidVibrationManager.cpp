@@ -68,14 +68,22 @@ int32_t AndroidVibrationManager::GetDefaultAmplitude() {
 
 void AndroidVibrationManager::CreateVibrationEffect(const std::string& function,
                                                     const Engine::AndroidBridge::Args& args) {
-  Engine::AndroidJavaClass effectClass = GetVibrationEffectClass();
-  Engine::JavaValue effect = Engine::AndroidBridge::CallStaticMethod(effectClass.GetClassName(), function, args);
-  S().vibrator.Call("vibrate", effect.As<Engine::AndroidJavaObject>("android.os.VibrationEffect." + function));
+  static const std::string kVibrate = "vibrate";
+  const Engine::AndroidJavaClass effectClass = GetVibrationEffectClass();  // a name and no instance: copies for free
+  State& s = S();
+  s.vibrateArgs.resize(1);
+  s.vibrateArgs[0].value = Engine::AndroidBridge::CallStaticMethod(effectClass.GetClassName(), function, args)
+                               .As<Engine::AndroidJavaObject>(effectClass.GetClassName(), function);
+  Engine::AndroidBridge::CallMethod(s.vibrator, kVibrate, s.vibrateArgs);
 }
 
 void AndroidVibrationManager::OldVibrate(int64_t milliseconds) {
+  static const std::string kVibrate = "vibrate";
   EnsureSetup();
-  S().vibrator.Call("vibrate", milliseconds);
+  State& s = S();
+  s.vibrateArgs.resize(1);
+  s.vibrateArgs[0].value = milliseconds;
+  Engine::AndroidBridge::CallMethod(s.vibrator, kVibrate, s.vibrateArgs);
 }
 
 void AndroidVibrationManager::OldVibrate(const std::vector<int64_t>& pattern, int32_t repeat) {
@@ -95,7 +103,12 @@ void AndroidVibrationManager::CreateOneShot(int64_t milliseconds, int32_t amplit
     OldVibrate(milliseconds);  // no amplitude before the effect interface
     return;
   }
-  CreateVibrationEffect("createOneShot", {Engine::JavaValue::From(milliseconds), Engine::JavaValue::From(amplitude)});
+  static const std::string kCreateOneShot = "createOneShot";
+  State& s = S();
+  s.effectArgs.resize(2);
+  s.effectArgs[0].value = milliseconds;  // Java long
+  s.effectArgs[1].value = amplitude;     // Java int
+  CreateVibrationEffect(kCreateOneShot, s.effectArgs);
 }
 
 void AndroidVibrationManager::CreateWaveform(const std::vector<int64_t>& timings, int32_t repeat) {

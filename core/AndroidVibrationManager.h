@@ -46,6 +46,8 @@ private:
     std::optional<bool> _hasVibrator;
     std::optional<bool> _hasAmplitudeControl;
     std::optional<int32_t> _sdkInt;
+    // Argument lists kept between pulses: a pulse per burst must not allocate.
+    Engine::AndroidBridge::Args effectArgs, vibrateArgs;
   };
   static State& S();
 };

@@ -26,6 +26,7 @@ enum BodyKind : int {
   kBody = 2,        // a rigid body's compound; user pointer = Rigidbody*
   kTrigger = 4,
   kDynamic = 8,
+  kParked = 16,  // a body that left but stays in Bullet, meeting nothing (see PhysicsWorld::Park)
 };
 
 // A built shape. The top shape carries the Collider* as its user pointer, which is how contact
@@ -65,6 +66,8 @@ struct ColliderState {
   int syncedLayer = -1;
 };
 
+class PhysicsWorld;
+
 struct RigidbodyState {
   struct Child {
     Collider* collider;
@@ -94,6 +97,7 @@ struct RigidbodyState {
   btTransform pose;
   Vector3 writtenPosition{0, 0, 0};
   Quaternion writtenRotation = IdentityRotation();
+  PhysicsWorld* parkedIn = nullptr;  // the world holding it while it is switched off
   std::optional<Vector3> pendingPosition;
   std::optional<Quaternion> pendingRotation;
 };

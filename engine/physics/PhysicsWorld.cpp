@@ -14,6 +14,21 @@
 
 namespace Engine {
 
+// Bullet keeps moving bodies in a list of their own, filled when a body is added; a body that
+// turns kinematic or dynamic is moved between the lists here instead of leaving the world and
+// coming back, which would drop and remake its broadphase proxy.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void Relist(btRigidBody* body) {
+    const bool listed = m_nonStaticRigidBodies.findLinearSearch(body) < m_nonStaticRigidBodies.size();
+    if (!body->isStaticObject() && !listed)
+      m_nonStaticRigidBodies.push_back(body);
+    else if (body->isStaticObject() && listed)
+      m_nonStaticRigidBodies.remove(body);
+  }
+};
+
 namespace {
 
 std::unordered_map<Scene*, std::shared_ptr<PhysicsWorld>>& Worlds() {
@@ -37,7 +52,7 @@ struct BroadphaseFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
     int fa = static_cast<btCollisionObject*>(p0->m_clientObject)->getUserIndex2();
     int fb = static_cast<btCollisionObject*>(p1->m_clientObject)->getUserIndex2();
-    if ((fa | fb) & kTrigger) return false;
+    if ((fa | fb) & (kTrigger | kParked)) return false;
     return ((fa | fb) & kDynamic) != 0;
   }
 };
@@ -70,6 +85,7 @@ struct OverlapProbe : btCollisionWorld::ContactResultCallback {
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o->getUserIndex2() & kParked) return false;
     return triggers || !(o->getUserIndex2() & kTrigger);
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
@@ -105,8 +121,10 @@ PhysicsWorld::PhysicsWorld(Scene* s) : scene(s) {
   dispatcher = std::make_unique<LayerDispatcher>(config.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-  dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
-                                                       solver.get(), config.get());
+  dynamics = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+  // Every body we keep is always active, and standalone colliders get their boxes from the
+  // sync when they move; parked bodies (inactive) keep theirs as they were.
+  dynamics->setForceUpdateAllAabbs(false);
   filter = std::make_unique<BroadphaseFilter>();
   dynamics->getPairCache()->setOverlapFilterCallback(filter.get());
   dynamics->setGravity(ToBt(Physics::gravity()));
@@ -123,6 +141,7 @@ PhysicsWorld::~PhysicsWorld() {
     rb->state->inWorld = false;
     rb->world = nullptr;
   }
+  while (!parked.empty()) Evict(parked.back());
 }
 
 PhysicsWorld* PhysicsWorld::For(Scene* s, bool create) {
@@ -141,9 +160,11 @@ PhysicsWorld* PhysicsWorld::For(Scene* s, bool create) {
   return world.get();
 }
 
+btDiscreteDynamicsWorld& PhysicsWorld::bullet() { return *dynamics; }
+
 bool PhysicsWorld::PairAllowed(const btCollisionObject* a, const btCollisionObject* b) {
   int fa = a->getUserIndex2(), fb = b->getUserIndex2();
-  if ((fa | fb) & kTrigger) return false;
+  if ((fa | fb) & (kTrigger | kParked)) return false;
   if (!((fa | fb) & kDynamic)) return false;
   return !Physics::GetIgnoreLayerCollision(a->getUserIndex(), b->getUserIndex());
 }
@@ -166,6 +187,13 @@ void PhysicsWorld::Unregister(Collider* c) {
 }
 
 void PhysicsWorld::Register(Rigidbody* rb) {
+  auto& s = *rb->state;
+  if (s.parkedIn && s.parkedIn != this) s.parkedIn->Evict(rb);
+  if (s.parkedIn == this) {
+    // Back from its pool: still in Bullet; FinishBody tunes it and wakes it as before.
+    std::erase(parked, rb);
+    s.parkedIn = nullptr;
+  }
   if (std::find(bodies.begin(), bodies.end(), rb) == bodies.end()) bodies.push_back(rb);
   rb->world = this;
   membersChanged = true;
@@ -174,8 +202,7 @@ void PhysicsWorld::Register(Rigidbody* rb) {
 
 void PhysicsWorld::Unregister(Rigidbody* rb) {
   auto& s = *rb->state;
-  if (s.inWorld) dynamics->removeRigidBody(s.body.get());
-  s.inWorld = false;
+  if (s.inWorld) Park(*rb);
   // A body that leaves (a ball going back to its pool) comes back at rest.
   s.body->setLinearVelocity(btVector3(0, 0, 0));
   s.body->setAngularVelocity(btVector3(0, 0, 0));
@@ -197,6 +224,30 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
   ++bodiesEpoch;
   rb->world = nullptr;
   DropIfEmpty();
+}
+
+void PhysicsWorld::Park(Rigidbody& rb) {
+  auto& s = *rb.state;
+  btRigidBody& body = *s.body;
+  // Its contacts go as they would with the body; no new pair forms while it is parked, and
+  // queries pass it by.
+  if (btBroadphaseProxy* proxy = body.getBroadphaseHandle()) {
+    dynamics->getPairCache()->cleanProxyFromPairs(proxy, dispatcher.get());
+    dynamics->getPairCache()->removeOverlappingPairsContainingProxy(proxy, dispatcher.get());
+  }
+  body.setUserIndex2(kParked);
+  body.forceActivationState(DISABLE_SIMULATION);
+  s.parkedIn = this;
+  if (std::find(parked.begin(), parked.end(), &rb) == parked.end()) parked.push_back(&rb);
+}
+
+void PhysicsWorld::Evict(Rigidbody* rb) {
+  auto& s = *rb->state;
+  if (s.parkedIn != this) return;
+  if (s.inWorld) dynamics->removeRigidBody(s.body.get());
+  s.inWorld = false;
+  s.parkedIn = nullptr;
+  std::erase(parked, rb);
 }
 
 void PhysicsWorld::Forget(Collider* c) {
@@ -428,9 +479,9 @@ void PhysicsWorld::FinishBody(Rigidbody& rb) {
   const float mass = rb.EffectiveMass();
   const bool modeChanged = kinematic != s.appliedKinematic;
   if (modeChanged && s.inWorld) {
-    // Bullet sorts bodies into static and moving ones when they are added.
-    dynamics->removeRigidBody(&body);
-    s.inWorld = false;
+    // Contacts start afresh in the new mode, as they would for a body added anew.
+    if (btBroadphaseProxy* proxy = body.getBroadphaseHandle())
+      dynamics->getPairCache()->cleanProxyFromPairs(proxy, dispatcher.get());
   }
   if (modeChanged || !s.inWorld || mass != s.appliedMass || s.childrenChanged) {
     int cf = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -447,6 +498,8 @@ void PhysicsWorld::FinishBody(Rigidbody& rb) {
       body.setMassProps(mass, inertia);
     }
     body.updateInertiaTensor();
+    // A massless body counts as static to Bullet, which lists the others apart.
+    if (s.inWorld) dynamics->Relist(&body);
     if (modeChanged) body.setInterpolationWorldTransform(body.getWorldTransform());
     if (modeChanged && kinematic) {
       body.setLinearVelocity(btVector3(0, 0, 0));
@@ -791,6 +844,7 @@ struct RayProbe : btCollisionWorld::RayResultCallback {
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o->getUserIndex2() & kParked) return false;
     return triggers || !(o->getUserIndex2() & kTrigger);
   }
 

@@ -16,6 +16,7 @@
 namespace Engine {
 
 class Scene;
+class DynamicsWorld;
 
 class PhysicsWorld {
 public:
@@ -31,6 +32,8 @@ public:
   void Unregister(Collider* c);
   void Register(Rigidbody* rb);
   void Unregister(Rigidbody* rb);
+  // A parked body is dropped from Bullet for good (it is being destroyed or goes elsewhere).
+  void Evict(Rigidbody* rb);
 
   // stepping: this is the fixed step, so pending MovePosition/MoveRotation apply now.
   void Sync(bool stepping);
@@ -54,7 +57,7 @@ public:
                               bool all);
 
   size_t ColliderCount() const { return colliders.size(); }
-  btDiscreteDynamicsWorld& bullet() { return *dynamics; }
+  btDiscreteDynamicsWorld& bullet();
 
   static bool PairAllowed(const btCollisionObject* a, const btCollisionObject* b);
   static const btCompoundShape& CompoundOf(const Rigidbody& rb);
@@ -69,6 +72,9 @@ private:
   void WriteBack();
   void DetectTriggers();
   void DropIfEmpty();
+  // A body that leaves stays in Bullet, meeting nothing and not simulated, so coming back (a
+  // pooled ball's next throw) costs Bullet no new broadphase proxy.
+  void Park(Rigidbody& rb);
   static Rigidbody* AttachedOf(Collider& c);
   // A collider or body left: drop it from the kept query lists instead of listing them again.
   void Forget(Collider* c);
@@ -82,9 +88,10 @@ private:
   std::unique_ptr<btBroadphaseInterface> broadphase;
   std::unique_ptr<btOverlapFilterCallback> filter;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-  std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+  std::unique_ptr<DynamicsWorld> dynamics;
   std::vector<Collider*> colliders;  // in order of waking
   std::vector<Rigidbody*> bodies;
+  std::vector<Rigidbody*> parked;  // switched off, still in Bullet
   std::vector<std::pair<int32_t, int32_t>> overlapping;  // trigger pairs by instance id, sorted
   // Kept between steps so finding triggers allocates nothing once warm.
   std::vector<std::pair<int32_t, int32_t>> overlapNow;
@@ -97,6 +104,7 @@ private:
     uint32_t mask = 0;
     bool valid = false;
     std::vector<Rigidbody*> bodies;
+  std::vector<Rigidbody*> parked;  // switched off, still in Bullet
     std::vector<Collider*> colliders;  // standing alone (static or trigger) or not yet built
   };
   Scope scopes[4];

@@ -18,6 +18,7 @@ Rigidbody::Rigidbody() : state(std::make_unique<RigidbodyState>()) {
 
 Rigidbody::~Rigidbody() {
   if (world) world->Unregister(this);
+  if (state->parkedIn) state->parkedIn->Evict(this);
 }
 
 void Rigidbody::Fields(Archive& ar) {
@@ -40,6 +41,7 @@ void Rigidbody::OnDisable() {
 
 void Rigidbody::OnDestroy() {
   if (world) world->Unregister(this);
+  if (state->parkedIn) state->parkedIn->Evict(this);
 }
 
 Vector3 Rigidbody::velocity() const { return FromBt(state->body->getLinearVelocity()); }

@@ -187,4 +187,26 @@ TEST_F(AndroidVibrationManagerTest, BridgeErrorsReachTheCaller) {
   for (const auto& line : Trace()) EXPECT_EQ(line.find("Vibrator.vibrate"), std::string::npos) << line;
 }
 
+// A long session: the simulated phone keeps only its latest calls, and what it keeps still
+// pairs each vibrate with the effect made for it.
+TEST_F(AndroidVibrationManagerTest, ALongSessionKeepsTheLatestCallsInOrder) {
+  Device(34);
+  const int pulses = int(Engine::AndroidBridge::kVibratorLogSize) * 3 + 5;
+  for (int i = 1; i <= pulses; ++i) AndroidVibrationManager::CreateOneShot(i, 64);
+  const auto vibrator = Engine::AndroidBridge::vibratorCalls();
+  EXPECT_LE(vibrator.size(), Engine::AndroidBridge::kVibratorLogSize);
+  EXPECT_EQ(Engine::AndroidBridge::vibratorCallsDropped() + vibrator.size(), size_t(pulses));
+  const std::vector<std::string> trace = Trace();
+  ASSERT_GE(trace.size(), 4u);
+  ASSERT_EQ(trace.size() % 2, 0u);
+  for (size_t i = 0; i < trace.size(); i += 2) {
+    const int ms = pulses - int(trace.size() / 2) + 1 + int(i / 2);
+    EXPECT_EQ(trace[i], "android.os.VibrationEffect.createOneShot(" + std::to_string(ms) + "L, 64)");
+    EXPECT_EQ(trace[i + 1], "android.os.Vibrator.vibrate(effect:createOneShot)");
+  }
+  const auto calls = AndroidVibrationSimulation::Calls();
+  EXPECT_TRUE(calls.back().args.at(0).As<AndroidJavaObject>("effect") == calls[calls.size() - 2].result)
+      << "the last vibrate plays the last effect made";
+}
+
 }  // namespace

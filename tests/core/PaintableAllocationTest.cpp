@@ -28,7 +28,7 @@ void CountOne() {
   (tInBridge ? gBridgeAllocations : gAllocations).fetch_add(1, std::memory_order_relaxed);
 }
 void TraceAllocation() {
-  if (!gTracing.load(std::memory_order_relaxed) || tInTrace || tInBridge) return;
+  if (!gTracing.load(std::memory_order_relaxed) || tInTrace) return;
   tInTrace = true;
   void* frames[24];
   const int n = backtrace(frames, 24);
@@ -150,21 +150,18 @@ TEST_F(WarmGame, ThrowsFromAWarmPoolAllocateNothing) {
 // Whole frames of play at ten throws a second, aimed over the whole level so balls splash on
 // every part, miss and burst on the way: the physics step, the triggers, the queries, the
 // splashes, the fades, the pool's returns and the listeners all run on kept storage.
-// The pulse each burst sends to the platform's vibrator goes through the Java bridge, which
-// builds its calls from strings and boxed values; that is counted apart and reported.
+// The pulse each burst sends to the platform's vibrator goes through the Java bridge; that is
+// counted apart, so a failure says which side allocated.
 TEST_F(WarmGame, WholeFramesOfPlayAtTenBallsASecondAllocateNothing) {
-#if defined(__SANITIZE_ADDRESS__) || defined(VERMELO_ASAN)
-  // The sanitizer's hook counts every malloc, Bullet's own among them: its broadphase makes a
-  // proxy and a tree leaf each time a pooled ball goes back into the world. Our own storage
-  // is held to none by the build without the sanitizer, which counts operator new.
-  GTEST_SKIP() << "counts malloc inside Bullet here (a ball entering the world allocates its broadphase proxy)";
-#endif
   using Kesto::Toolkit::Vibration::VibrationManager;
   static VibrationManager::OneShotFunction platform = nullptr;
   platform = VibrationManager::androidOneShot;
   const bool logWas = VibrationManager::LogEnabled, enabledWas = VibrationManager::Enabled;
   VibrationManager::LogEnabled = false;  // as the game's settings leave it
   VibrationManager::Enabled = true;
+  // The pulse window is process-wide: a pulse from an earlier test at a later game time would
+  // hold back every pulse here.
+  VibrationManager::lastVibrationFrameTime = -1;
   static int pulses = 0;
   pulses = 0;
   VibrationManager::androidOneShot = [](int64_t ms, int32_t amplitude) {
@@ -195,8 +192,8 @@ TEST_F(WarmGame, WholeFramesOfPlayAtTenBallsASecondAllocateNothing) {
   VibrationManager::Enabled = enabledWas;
   EXPECT_GT(pulses - pulsesBefore, 3) << "too few bursts in the counted frames to say anything";
   EXPECT_EQ(during, 0) << "over 120 frames (VERMELO_ALLOC_TRACE=1 prints where from)";
-  std::printf("vibration bridge: %ld allocations for %d pulses\n", gBridgeAllocations.load() - bridgeBefore,
-              pulses - pulsesBefore);
+  EXPECT_EQ(gBridgeAllocations.load() - bridgeBefore, 0)
+      << "in the vibration bridge, for " << pulses - pulsesBefore << " pulses";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "toolkit/vibration/AndroidVibrationSimulation.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Kesto::Toolkit::Vibration {
@@ -11,11 +12,14 @@ using Engine::JavaValue;
 
 struct Record {
   AndroidVibrationSimulation::JavaCall call;
-  size_t vibratorCallsBefore = 0;  // how many vibrator calls the bridge had recorded by then
+  size_t vibratorCallsBefore = 0;  // how many vibrator calls the bridge had recorded by then, dropped ones included
 };
 
+// The factory's calls, kept like the bridge's vibrator log: the latest ones in slots that keep
+// their storage, older ones dropped half a log at a time.
 struct Simulation {
   std::vector<Record> records;
+  size_t count = 0;
   int32_t sdkInt = AndroidVibrationSimulation::DefaultSdkInt;
 };
 
@@ -41,9 +45,29 @@ const T* Arg(const AndroidBridge::Args& a, size_t i) {
 
 // Records the call and hands out a new effect object, as the Java factory does.
 JavaValue MakeEffect(const std::string& method, const AndroidBridge::Args& args) {
-  Engine::AndroidJavaObject effect = AndroidBridge::NewObject(AndroidVibrationSimulation::VibrationEffectClass);
-  Sim().records.push_back({{AndroidVibrationSimulation::VibrationEffectClass, method, args, effect},
-                           AndroidBridge::vibratorCalls().size()});
+  static const std::string kEffectClass = AndroidVibrationSimulation::VibrationEffectClass;
+  Simulation& sim = Sim();
+  if (sim.records.empty()) {
+    sim.records.resize(AndroidBridge::kVibratorLogSize);
+    for (Record& r : sim.records) {
+      r.call.className.reserve(kEffectClass.size());
+      r.call.args.reserve(3);
+    }
+  }
+  if (sim.count == sim.records.size()) {
+    const size_t drop = sim.records.size() / 2;
+    std::rotate(sim.records.begin(), sim.records.begin() + ptrdiff_t(drop), sim.records.end());
+    sim.count -= drop;
+    // The effects those calls made may now be handed out again.
+    for (size_t i = sim.count; i < sim.records.size(); ++i) sim.records[i].call.result = {};
+  }
+  Engine::AndroidJavaObject effect = AndroidBridge::NewObject(kEffectClass);
+  Record& r = sim.records[sim.count++];
+  r.call.className = kEffectClass;
+  r.call.method = method;
+  r.call.args = args;
+  r.call.result = effect;
+  r.vibratorCallsBefore = AndroidBridge::vibratorCallsDropped() + AndroidBridge::vibratorCalls().size();
   return JavaValue::From(effect);
 }
 
@@ -122,11 +146,14 @@ void AndroidVibrationSimulation::SetSdkInt(int32_t sdkInt) {
 int32_t AndroidVibrationSimulation::SdkInt() { return Sim().sdkInt; }
 
 std::vector<AndroidVibrationSimulation::JavaCall> AndroidVibrationSimulation::Calls() {
-  const auto& vibrator = AndroidBridge::vibratorCalls();
+  const auto vibrator = AndroidBridge::vibratorCalls();
+  const size_t dropped = AndroidBridge::vibratorCallsDropped();
   std::vector<JavaCall> out;
-  size_t next = 0;
-  for (const Record& r : Sim().records) {
-    for (; next < r.vibratorCallsBefore && next < vibrator.size(); ++next) out.push_back(FromBridge(vibrator[next]));
+  size_t next = 0;  // in the bridge's log
+  for (size_t i = 0; i < Sim().count; ++i) {
+    const Record& r = Sim().records[i];
+    const size_t before = r.vibratorCallsBefore > dropped ? r.vibratorCallsBefore - dropped : 0;
+    for (; next < before && next < vibrator.size(); ++next) out.push_back(FromBridge(vibrator[next]));
     out.push_back(r.call);
   }
   for (; next < vibrator.size(); ++next) out.push_back(FromBridge(vibrator[next]));
@@ -142,14 +169,15 @@ std::vector<AndroidVibrationSimulation::JavaCall> AndroidVibrationSimulation::Vi
 const AndroidVibrationSimulation::JavaCall* AndroidVibrationSimulation::EffectCreation(
     const Engine::AndroidJavaObject& effect) {
   if (effect.IsNull()) return nullptr;
-  for (const Record& r : Sim().records)
-    if (r.call.result == effect) return &r.call;
+  for (size_t i = 0; i < Sim().count; ++i)
+    if (Sim().records[i].call.result == effect) return &Sim().records[i].call;
   return nullptr;
 }
 
 void AndroidVibrationSimulation::Reset() {
   AndroidBridge::Reset();
-  Sim().records.clear();
+  for (Record& r : Sim().records) r.call.result = {};
+  Sim().count = 0;
   SetSdkInt(DefaultSdkInt);
 }
 

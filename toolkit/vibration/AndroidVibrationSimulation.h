@@ -36,7 +36,8 @@ public:
   static void SetSdkInt(int32_t sdkInt);
   static int32_t SdkInt();
 
-  // Effect factory calls and vibrator calls, in the order they were made.
+  // Effect factory calls and vibrator calls, in the order they were made (the latest ones: both
+  // logs keep the bridge's kVibratorLogSize at most).
   static std::vector<JavaCall> Calls();
   // Only the calls on the vibrator, in order.
   static std::vector<JavaCall> VibratorCalls();

@@ -1,12 +1,9 @@
 #include "engine/services/android/AndroidBridge.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Engine {
-
-struct JavaInstance {
-  std::string className;
-};
 
 namespace {
 
@@ -18,7 +15,10 @@ constexpr const char* kVibrationEffectClass = "android.os.VibrationEffect";
 struct Device {
   std::map<std::string, AndroidBridge::ClassDef> classes;
   std::map<std::string, int32_t> settings;
-  std::vector<AndroidBridge::VibratorCall> vibratorCalls;
+  // A log of live slots, the first `vibratorCount` in use; the slots keep their storage.
+  std::vector<AndroidBridge::VibratorCall> vibratorLog;
+  size_t vibratorCount = 0, vibratorDropped = 0;
+  uint64_t objectsMade = 0;
   // The simulated system objects keep their identity for the life of the process, like the
   // activity and the system services of a running app.
   AndroidJavaObject activity, resolver, vibrator;
@@ -29,7 +29,25 @@ Device& D();
 void DefaultSettings(Device& d) {
   d.settings.clear();
   d.settings["accelerometer_rotation"] = 1;
-  d.vibratorCalls.clear();
+  d.vibratorCount = 0;
+  d.vibratorDropped = 0;
+}
+
+void RecordVibratorCall(const std::string& method, const AndroidBridge::Args& args) {
+  Device& d = D();
+  if (d.vibratorLog.empty()) {
+    d.vibratorLog.resize(AndroidBridge::kVibratorLogSize);
+    for (auto& slot : d.vibratorLog) slot.args.reserve(3);
+  }
+  if (d.vibratorCount == d.vibratorLog.size()) {
+    const size_t drop = d.vibratorLog.size() / 2;
+    std::rotate(d.vibratorLog.begin(), d.vibratorLog.begin() + ptrdiff_t(drop), d.vibratorLog.end());
+    d.vibratorCount -= drop;
+    d.vibratorDropped += drop;
+  }
+  AndroidBridge::VibratorCall& slot = d.vibratorLog[d.vibratorCount++];
+  slot.method = method;
+  slot.args = args;
 }
 
 JavaValue Void() { return JavaValue{}; }
@@ -61,14 +79,15 @@ void InstallSimulatedClasses(Device& d) {
     if (effect && effect->IsNull()) throw std::runtime_error("java.lang.NullPointerException: effect must not be null");
     if (!oneShot && !pattern && !(effect && effect->GetClassName() == kVibrationEffectClass))
       NoSuchMethod(kVibratorClass, "vibrate");
-    D().vibratorCalls.push_back({"vibrate", a});
+    static const std::string kVibrate = "vibrate";
+    RecordVibratorCall(kVibrate, a);
     return Void();
   };
   for (const char* name : {"cancel", "hasVibrator", "hasAmplitudeControl"}) {
     std::string method = name;
     vibrator.methods[method] = [method](const AndroidJavaObject&, const AndroidBridge::Args& a) {
       if (!a.empty()) NoSuchMethod(kVibratorClass, method);
-      D().vibratorCalls.push_back({method, a});
+      RecordVibratorCall(method, a);
       return method == "cancel" ? Void() : JavaValue::From(true);
     };
   }
@@ -132,9 +151,14 @@ const AndroidBridge::ClassDef& ClassOf(const std::string& className) {
 
 }  // namespace
 
+const std::string& AndroidJavaObject::NoClass() {
+  static const std::string none;
+  return none;
+}
+
 AndroidJavaClass::AndroidJavaClass(const std::string& name) {
   ClassOf(name);
-  className = name;
+  className = &D().classes.find(name)->first;
 }
 
 bool AndroidBridge::HasClass(const std::string& className) { return D().classes.count(className) > 0; }
@@ -145,16 +169,22 @@ void AndroidBridge::RegisterClass(const std::string& className, ClassDef def) {
 
 AndroidJavaObject AndroidBridge::NewObject(const std::string& className) {
   ClassOf(className);
+  Device& d = D();
   AndroidJavaObject o;
-  o.className = className;
-  o.instance = std::make_shared<JavaInstance>(JavaInstance{className});
+  o.className = &d.classes.find(className)->first;
+  o.instance = ++d.objectsMade;
   return o;
 }
 
 void AndroidBridge::SetSystemSetting(const std::string& name, int32_t value) { D().settings[name] = value; }
 void AndroidBridge::RemoveSystemSetting(const std::string& name) { D().settings.erase(name); }
 
-const std::vector<AndroidBridge::VibratorCall>& AndroidBridge::vibratorCalls() { return D().vibratorCalls; }
+std::span<const AndroidBridge::VibratorCall> AndroidBridge::vibratorCalls() {
+  Device& d = D();
+  return {d.vibratorLog.data(), d.vibratorCount};
+}
+
+size_t AndroidBridge::vibratorCallsDropped() { return D().vibratorDropped; }
 
 void AndroidBridge::Reset() { DefaultSettings(D()); }
 
@@ -162,10 +192,10 @@ JavaValue AndroidBridge::CallMethod(const AndroidJavaObject& self, const std::st
                                     const Args& args) {
   if (self.IsNull())
     throw std::runtime_error("java.lang.NullPointerException: " + method + " called on " +
-                             (self.className.empty() ? "a null object" : "the class " + self.className));
-  const ClassDef& def = ClassOf(self.className);
+                             (self.GetClassName().empty() ? "a null object" : "the class " + self.GetClassName()));
+  const ClassDef& def = ClassOf(self.GetClassName());
   auto it = def.methods.find(method);
-  if (it == def.methods.end()) NoSuchMethod(self.className, method);
+  if (it == def.methods.end()) NoSuchMethod(self.GetClassName(), method);
   return it->second(self, args);
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -19,16 +20,15 @@
 namespace Engine {
 
 struct JavaValue;
-struct JavaInstance;  // a simulated Java object
 
 // A reference to a Java object; default-constructed it is Java's null.
 class AndroidJavaObject {
 public:
   AndroidJavaObject() = default;
 
-  bool IsNull() const { return !instance; }
+  bool IsNull() const { return instance == 0; }
   // The object's Java class ("" for null).
-  const std::string& GetClassName() const { return className; }
+  const std::string& GetClassName() const { return *className; }
   // Same Java object.
   bool operator==(const AndroidJavaObject& o) const { return instance == o.instance; }
 
@@ -43,8 +43,12 @@ public:
   R GetStatic(const std::string& field) const;
 
 protected:
-  std::string className;
-  std::shared_ptr<JavaInstance> instance;  // empty for null and for a class handle
+  // Names live in the bridge's class table for the life of the process, so handles copy
+  // without allocating.
+  static const std::string& NoClass();
+  const std::string* className = &NoClass();
+  // Which simulated object: numbered when made, never reused; 0 for null and for a class handle.
+  uint64_t instance = 0;
 
 private:
   friend class AndroidBridge;
@@ -68,6 +72,9 @@ struct JavaValue {
   // The value as R, or a runtime_error naming `what` when it holds another type.
   template <class R>
   R As(const std::string& what) const;
+  // The same, naming `owner.member` only when it fails (no text is built for a good result).
+  template <class R>
+  R As(const std::string& owner, const std::string& member) const;
 };
 
 class AndroidBridge {
@@ -96,12 +103,17 @@ public:
   static void SetSystemSetting(const std::string& name, int32_t value);
   static void RemoveSystemSetting(const std::string& name);
 
-  // Every call made on the simulated vibrator, in order.
+  // The calls made on the simulated vibrator, in order: the latest ones (up to
+  // kVibratorLogSize; older ones are dropped half a log at a time, so a long session does not
+  // grow the log and recording a call allocates nothing).
   struct VibratorCall {
     std::string method;
     Args args;
   };
-  static const std::vector<VibratorCall>& vibratorCalls();
+  static constexpr size_t kVibratorLogSize = 64;
+  static std::span<const VibratorCall> vibratorCalls();
+  // How many calls since the last Reset were dropped from the front of vibratorCalls().
+  static size_t vibratorCallsDropped();
 
   // Default settings and nothing recorded; the class table stays.
   static void Reset();
@@ -146,13 +158,18 @@ JavaValue JavaValue::From(T&& v) {
 
 template <class R>
 R JavaValue::As(const std::string& what) const {
+  return As<R>(what, std::string());
+}
+
+template <class R>
+R JavaValue::As(const std::string& owner, const std::string& member) const {
   if constexpr (std::is_void_v<R>) {
     return;
   } else {
     if constexpr (std::is_same_v<R, AndroidJavaObject>)
       if (std::holds_alternative<std::monostate>(value)) return AndroidJavaObject{};
     if (auto p = std::get_if<R>(&value)) return *p;
-    throw std::runtime_error("java.lang.ClassCastException: " + what +
+    throw std::runtime_error("java.lang.ClassCastException: " + owner + (member.empty() ? "" : ".") + member +
                              " did not give the requested type");
   }
 }
@@ -160,19 +177,18 @@ R JavaValue::As(const std::string& what) const {
 template <class R, class... A>
 R AndroidJavaObject::Call(const std::string& method, A&&... args) const {
   AndroidBridge::Args list{JavaValue::From(std::forward<A>(args))...};
-  return AndroidBridge::CallMethod(*this, method, list).template As<R>(className + "." + method);
+  return AndroidBridge::CallMethod(*this, method, list).template As<R>(*className, method);
 }
 
 template <class R, class... A>
 R AndroidJavaObject::CallStatic(const std::string& method, A&&... args) const {
   AndroidBridge::Args list{JavaValue::From(std::forward<A>(args))...};
-  return AndroidBridge::CallStaticMethod(className, method, list)
-      .template As<R>(className + "." + method);
+  return AndroidBridge::CallStaticMethod(*className, method, list).template As<R>(*className, method);
 }
 
 template <class R>
 R AndroidJavaObject::GetStatic(const std::string& field) const {
-  return AndroidBridge::GetStaticField(className, field).template As<R>(className + "." + field);
+  return AndroidBridge::GetStaticField(*className, field).template As<R>(*className, field);
 }
 
 }  // namespace Engine
