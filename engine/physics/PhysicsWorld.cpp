@@ -562,6 +562,12 @@ void PhysicsWorld::Step(float dt) {
   if (!(dt > 0)) return;
   stepping = true;
   Sync(true);
+  // Bullet moves a proxy left alone for two steps to its tree of still objects, and moving
+  // between its trees makes and frees tree nodes; parked bodies are touched each step so they
+  // wait in the tree of moving ones, where their next throw finds them.
+  for (Rigidbody* rb : parked)
+    if (btBroadphaseProxy* proxy = rb->state->body->getBroadphaseHandle())
+      broadphase->setAabb(proxy, proxy->m_aabbMin, proxy->m_aabbMax, dispatcher.get());
   dynamics->stepSimulation(dt, 0);  // exactly one step of dt
   WriteBack();
   Sync(false);  // triggers and children follow the bodies that moved

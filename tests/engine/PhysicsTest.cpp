@@ -392,6 +392,53 @@ TEST_F(PhysicsTest, DestroyedCollidersLeaveTheWorld) {
   scene.Frame(0.02f);
 }
 
+// A body switched off (a pooled ball waiting for its next throw) stays out of everything, and
+// switched on again elsewhere it falls and is found there, at rest where it was put.
+TEST_F(PhysicsTest, ASwitchedOffBodyMeetsNothingAndComesBackWhole) {
+  Object("Ground", {0, 0, 0})->AddComponent<BoxCollider>()->size = {10, 1, 10};  // top at 0.5
+  GameObject* waiting = Object("Waiting", {0, 1.5f, 0});
+  auto* waitingBody = waiting->AddComponent<Rigidbody>();
+  waitingBody->useGravity = false;
+  auto* waitingCollider = waiting->AddComponent<SphereCollider>();
+  waitingCollider->radius = 0.5f;
+  waitingBody->SetVelocity({0, 0, 3});
+  scene.Frame(0.02f);
+  ASSERT_TRUE(Contains(Physics::OverlapSphere({0, 1.5f, 0.06f}, 0.1f), waitingCollider));
+  waiting->SetActive(false);
+
+  GameObject* trigger = Object("Trigger", {0, 1.5f, 0});
+  trigger->AddComponent<BoxCollider>()->isTrigger = true;
+  auto* log = trigger->AddComponent<TriggerLog>();
+  GameObject* faller = Object("Faller", {0, 4, 0});
+  faller->AddComponent<SphereCollider>()->radius = 0.5f;
+  auto* fallerBody = faller->AddComponent<Rigidbody>();
+  Run(0.2f);
+  EXPECT_TRUE(Physics::OverlapSphere({0, 1.5f, 0}, 0.3f, Physics::AllLayers, QueryTriggerInteraction::Ignore).empty());
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast({0, 1.5f, 3}, {0, 0, -1}, 6, Physics::AllLayers, hit, QueryTriggerInteraction::Ignore))
+      << "a ray passes the waiting body by";
+  Run(2.5f);
+  EXPECT_NEAR(faller->transform()->position().y, 1.0f, 0.05f) << "it fell through where the waiting body sits";
+  EXPECT_EQ(log->entered, std::vector<Collider*>{faller->GetComponent<SphereCollider>()});
+  EXPECT_LT(glm::length(fallerBody->velocity()), 0.1f);
+
+  waiting->transform()->localPosition = {3, 3, 0};
+  waitingBody->useGravity = true;
+  waiting->SetActive(true);
+  EXPECT_EQ(waitingBody->velocity(), Vector3(0)) << "back at rest";
+  EXPECT_TRUE(Contains(Physics::OverlapSphere({3, 3, 0}, 0.1f), waitingCollider));
+  Run(2.5f);
+  EXPECT_NEAR(waiting->transform()->position().y, 1.0f, 0.05f);
+  EXPECT_NEAR(waiting->transform()->position().x, 3.0f, 0.05f);
+
+  // Switched off and destroyed, or left switched off when the scene goes: nothing dangles.
+  waiting->SetActive(false);
+  Run(0.1f);
+  DestroyImmediate(waiting);
+  faller->SetActive(false);
+  scene.Frame(0.02f);
+}
+
 TEST_F(PhysicsTest, BodiesAndCollidersComeFromSceneData) {
   ArchiveContext ctx;
   GameObject* go = SceneLoader::BuildOne(Json::parse(R"({"name": "Thing", "layer": 5,

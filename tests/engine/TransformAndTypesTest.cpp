@@ -37,6 +37,45 @@ TEST(Transform, WorldPoseComposesParentsAndReparentingKeepsWhatIsAsked) {
   ExpectNear(child->transform()->localPosition, {12, 0, 0});
 }
 
+// The world pose is kept between reads; any way of changing a transform or an ancestor (a field
+// written directly, a component of it, a setter, a new parent) is seen at the next read.
+TEST(Transform, AWorldPoseReadTwiceFollowsEveryKindOfChangeAbove) {
+  Scene scene;
+  auto* root = scene.CreateGameObject("Root")->transform();
+  auto* mid = scene.CreateGameObject("Mid", root)->transform();
+  auto* leaf = scene.CreateGameObject("Leaf", mid)->transform();
+  auto* other = scene.CreateGameObject("Other")->transform();
+  leaf->localPosition = {1, 0, 0};
+  other->localPosition = {0, 5, 0};
+  struct Case {
+    const char* what;
+    void (*change)(Transform* root, Transform* mid, Transform* leaf, Transform* other);
+  } cases[] = {
+      {"root's position written", [](Transform* r, Transform*, Transform*, Transform*) { r->localPosition = {3, 0, 0}; }},
+      {"one component of mid's scale", [](Transform*, Transform* m, Transform*, Transform*) { m->localScale.x = 4; }},
+      {"root turned by a setter", [](Transform* r, Transform*, Transform*, Transform*) { r->Rotate({0, 90, 0}); }},
+      {"mid's rotation written", [](Transform*, Transform* m, Transform*, Transform*) {
+         m->localRotation = EulerToQuaternion({90, 0, 0});
+       }},
+      {"leaf moved under another parent, keeping its local values",
+       [](Transform*, Transform*, Transform* l, Transform* o) { l->SetParent(o, false); }},
+      {"the new parent moved", [](Transform*, Transform*, Transform*, Transform* o) { o->localPosition.y = -2; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    (void)leaf->position(), (void)leaf->rotation(), (void)leaf->lossyScale();  // kept
+    c.change(root, mid, leaf, other);
+    // What the pose is, composed by hand from the local values up the chain.
+    Matrix4x4 m(1);
+    for (const Transform* t = leaf; t; t = t->parent())
+      m = glm::translate(Matrix4x4(1), t->localPosition) * glm::mat4_cast(t->localRotation) *
+          glm::scale(Matrix4x4(1), t->localScale) * m;
+    ExpectNear(leaf->position(), Vector3(m[3]));
+    ExpectNear(leaf->TransformPoint({0, 1, 0}), Vector3(m * Vector4(0, 1, 0, 1)));
+    ExpectNear(leaf->lossyScale(), leaf->parent() ? leaf->parent()->lossyScale() * leaf->localScale : leaf->localScale);
+  }
+}
+
 TEST(Transform, RefusesToBecomeItsOwnDescendant) {
   Scene scene;
   auto* a = scene.CreateGameObject("A");
