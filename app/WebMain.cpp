@@ -69,7 +69,7 @@ int main() {
     // The levels play as on desktop, frame after frame of fixed length, before the page shows
     // the game; the log lines are the desktop's.
     Engine::Application::SetHeadless(true);
-    const int rc = RunAutoplay(*scene, cl.autoplay, cl.frames);
+    const int rc = RunAutoplay(*scene, cl.autoplay, cl.frames, cl.hasSeed ? &cl.seed : nullptr);
     std::printf("autoplay: finished with exit code %d\n", rc);
     std::fflush(stdout);
   }
