@@ -209,6 +209,7 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
   s.body->clearForces();
   for (auto& child : s.children) child.collider->state->body = nullptr;
   Forget(rb);
+  UseShape(s, &s.compound);
   while (s.compound.getNumChildShapes() > 0)
     s.compound.removeChildShapeByIndex(s.compound.getNumChildShapes() - 1);
   s.children.clear();
@@ -297,8 +298,19 @@ void PhysicsWorld::Detach(Collider& c) {
       if (bs.compound.getChildShape(i)->getUserPointer() == &c) bs.compound.removeChildShapeByIndex(i);
     std::erase_if(bs.children, [&](const RigidbodyState::Child& ch) { return ch.collider == &c; });
     bs.childrenChanged = true;
+    UseShape(bs, &bs.compound);  // the part's own shape may be about to go
     s.body = nullptr;
   }
+}
+
+void PhysicsWorld::UseShape(RigidbodyState& s, btCollisionShape* shape) {
+  btRigidBody& body = *s.body;
+  if (body.getCollisionShape() == shape) return;
+  // Contact pairs were made for the old shape.
+  if (btBroadphaseProxy* proxy = s.inWorld ? body.getBroadphaseHandle() : nullptr)
+    dynamics->getPairCache()->cleanProxyFromPairs(proxy, dispatcher.get());
+  body.setCollisionShape(shape);
+  s.aabbStale = true;
 }
 
 void PhysicsWorld::Sync(bool steppingNow) {
@@ -474,6 +486,11 @@ void PhysicsWorld::FinishBody(Rigidbody& rb) {
     s.children = s.next;
     s.childrenChanged = true;
   }
+  // A body of one part where the body is (a ball) meets the world as that part's shape: a
+  // compound makes a collision algorithm with lists of its own for every new contact pair.
+  // The compound still gives the mass its inertia, as before.
+  const bool single = s.children.size() == 1 && Near(s.children[0].local, btTransform::getIdentity());
+  UseShape(s, single ? s.children[0].shape : &s.compound);
 
   const bool kinematic = rb.isKinematic;
   const float mass = rb.EffectiveMass();
@@ -860,6 +877,8 @@ struct RayProbe : btCollisionWorld::RayResultCallback {
     if (!(o->getUserIndex2() & kBody)) return nullptr;
     auto* rb = static_cast<Rigidbody*>(o->getUserPointer());
     const btCompoundShape& compound = PhysicsWorld::CompoundOf(*rb);
+    // A body of one part is that part's shape.
+    if (o->getCollisionShape() != &compound) return static_cast<Collider*>(o->getCollisionShape()->getUserPointer());
     const auto* info = r.m_localShapeInfo;
     // Bullet names the child for convex parts, but for a mesh part only the triangle.
     if (info && info->m_shapePart < 0) {

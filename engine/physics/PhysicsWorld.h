@@ -75,6 +75,8 @@ private:
   // A body that leaves stays in Bullet, meeting nothing and not simulated, so coming back (a
   // pooled ball's next throw) costs Bullet no new broadphase proxy.
   void Park(Rigidbody& rb);
+  // What Bullet collides the body as: its compound, or its only part's own shape.
+  void UseShape(RigidbodyState& s, btCollisionShape* shape);
   static Rigidbody* AttachedOf(Collider& c);
   // A collider or body left: drop it from the kept query lists instead of listing them again.
   void Forget(Collider* c);

@@ -153,12 +153,6 @@ TEST_F(WarmGame, ThrowsFromAWarmPoolAllocateNothing) {
 // The pulse each burst sends to the platform's vibrator goes through the Java bridge; that is
 // counted apart, so a failure says which side allocated.
 TEST_F(WarmGame, WholeFramesOfPlayAtTenBallsASecondAllocateNothing) {
-#if defined(__SANITIZE_ADDRESS__) || defined(VERMELO_ASAN)
-  // The sanitizer's hook counts every malloc, Bullet's own among them: a body's compound shape
-  // makes a collision algorithm with its own child list for each new contact pair (a ball
-  // coming near a part). Our own storage is held to none by the build without the sanitizer.
-  GTEST_SKIP() << "counts malloc inside Bullet here (a compound body's new contact pair allocates)";
-#endif
   using Kesto::Toolkit::Vibration::VibrationManager;
   static VibrationManager::OneShotFunction platform = nullptr;
   platform = VibrationManager::androidOneShot;
