@@ -36,6 +36,7 @@ void UIFinish::Fields(Engine::Archive& ar) {
   ar("savedNote", savedNote);
   ar("flashDuration", flashDuration);
   ar("savedNoteDuration", savedNoteDuration);
+  ar("coveredScreen", coveredScreen);
 }
 
 void UIFinish::Show() {
@@ -44,6 +45,18 @@ void UIFinish::Show() {
   if (Engine::UI::Image* f = flash.get()) f->gameObject()->SetActive(false);
   if (Engine::GameObject* note = savedNote.get()) note->SetActive(false);
   UIMenu::Show();
+  SetCovered(true);
+}
+
+void UIFinish::Hide() {
+  UIMenu::Hide();
+  SetCovered(false);
+}
+
+void UIFinish::SetCovered(bool covered) {
+  Kesto::Toolkit::UI::UIMenuBase* under = coveredScreen.get();
+  if (!under || under == this) return;
+  if (auto id = under->GetAnimParameter("Covered")) under->animator->SetBool(*id, covered);
 }
 
 void UIFinish::ShowAnimationEnd() {

@@ -25,10 +25,14 @@ public:
   Engine::Ref<Engine::GameObject> savedNote;
   float flashDuration = 0.35f;
   float savedNoteDuration = 1.6f;
+  // The screen under this one (the in-game screen): told to step aside ("Covered") while the
+  // finish screen is up, so its header and turning band do not crowd "Well done!".
+  Engine::Ref<Kesto::Toolkit::UI::UIMenuBase> coveredScreen;
 
   void Fields(Engine::Archive& ar) override;
 
   void Show() override;
+  void Hide() override;
   // End of the show animation: points at the photo buttons when the player recoloured the level.
   void ShowAnimationEnd();
   // Bound to the screen's controls.
@@ -42,6 +46,7 @@ protected:
   void Update() override;
 
 private:
+  void SetCovered(bool covered);
   bool continued = false;
   float shotAt = -1;  // unscaled time of the last snapshot taken, -1 for none
 };

@@ -285,6 +285,8 @@ void Animator::ApplyCurves() {
 }
 
 void Animator::Update(float deltaTime) {
+  // Stepped by hand before it was ever switched on: the next switch-on starts over too.
+  wasEnabledBefore = true;
   const AnimatorState* s = Current();
   if (!s) return;
   float from = normalizedTime;

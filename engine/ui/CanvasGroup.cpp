@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/anim/Animator.h"
 #include "engine/assets/Archive.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
@@ -32,5 +33,24 @@ CanvasGroup::State CanvasGroup::Resolve(const GameObject* go) {
 }
 
 VERMELO_COMPONENT(Engine::UI::CanvasGroup, "CanvasGroup");
+
+namespace {
+// Animators fade and lock whole screens through the first canvas group of the animated object.
+struct CanvasGroupProperties {
+  CanvasGroupProperties() {
+    auto reg = [](const char* name, void (*set)(CanvasGroup&, float)) {
+      Animator::RegisterProperty(name, [set](GameObject* go, float v) {
+        CanvasGroup* g = go->GetComponent<CanvasGroup>();
+        if (!g) return false;
+        set(*g, v);
+        return true;
+      });
+    };
+    reg("CanvasGroup.alpha", [](CanvasGroup& g, float v) { g.alpha = std::clamp(v, 0.0f, 1.0f); });
+    reg("CanvasGroup.blocksRaycasts", [](CanvasGroup& g, float v) { g.blocksRaycasts = v > 0.5f; });
+    reg("CanvasGroup.interactable", [](CanvasGroup& g, float v) { g.interactable = v > 0.5f; });
+  }
+} canvasGroupProperties;
+}  // namespace
 
 }  // namespace Engine::UI

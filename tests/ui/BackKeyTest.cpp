@@ -48,6 +48,7 @@ TEST_F(BackKey, LeavesArThenTheLevelAndClosesTheTopPopupFirst) {
   help->GetComponent<UIMenu>()->Show();
   Frames(1);
   Back();
+  Frames(30);  // its hide plays
   EXPECT_FALSE(help->activeSelf());
   EXPECT_TRUE(Playing());
 

@@ -15,6 +15,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/platform/Screen.h"
 #include "engine/time/Time.h"
+#include "engine/ui/CanvasGroup.h"
 #include "shell/AppSettings.h"
 
 using Engine::DateTime;
@@ -479,6 +480,8 @@ TEST(GalleryScreenTest, TheGameSceneShowsTheGalleryToAReturningPlayer) {
     scene.Frame(1 / 60.0f);
     ASSERT_TRUE(app->coreGame->CurrentLevelTemplate);
     EXPECT_EQ(LevelTemplateRef::NameOf(app->coreGame->CurrentLevelTemplate->gameObject()), next->levelDef->LevelId());
+    EXPECT_FALSE(Engine::UI::CanvasGroup::Resolve(menu->gameObject()).blocksRaycasts) << "it fades out untouchable";
+    for (int i = 0; i < 30; ++i) scene.Frame(1 / 60.0f);
     EXPECT_FALSE(menu->gameObject()->activeSelf());
   }
   Resources::SetOverlay("");

@@ -23,7 +23,11 @@ void UIMenuBase::Show() {
   gameObject()->SetActive(true);
   if (Engine::GameObject* extra = toEnableOnShow.get()) extra->SetActive(true);
   ResetTrigger("Hide");
-  if (auto id = GetAnimParameter("Show")) animator->SetTrigger(*id);
+  if (auto id = GetAnimParameter("Show")) {
+    animator->SetTrigger(*id);
+    // Taken at once: a screen shown late in a frame must not be drawn as it was before.
+    animator->Update(0);
+  }
   onShow.Invoke(gameObject()->name);
   if (UIMenusController* controller = menuController.get()) controller->PushPopup(this);
 }
@@ -32,9 +36,12 @@ void UIMenuBase::Hide() {
   onHide.Invoke(gameObject()->name);
   if (UIMenusController* controller = menuController.get()) controller->PopPopup(this);
   ResetTrigger("Show");
-  if (auto id = GetAnimParameter("Hide"))
+  auto id = GetAnimParameter("Hide");
+  // Under a switched-off parent the animation could never run to its end: off at once.
+  if (id && gameObject()->activeInHierarchy()) {
     animator->SetTrigger(*id);  // the hide animation runs; the object stays on meanwhile
-  else
+    animator->Update(0);        // and from now on (its data says) it takes no touches
+  } else
     gameObject()->SetActive(false);
 }
 
