@@ -3,8 +3,10 @@
 // half painted, on the finish screen and back in the gallery. Headless and seeded, so two runs
 // on the same GL give the same frames.
 //
-//   vermelo-screenshots --out DIR [--size WxH] [--seed N] [--prefix P]
-//     writes P start.png, P half.png, P finish.png and P gallery.png into DIR
+//   vermelo-screenshots --out DIR [--size WxH] [--seed N] [--prefix P] [--recolour]
+//     writes P start.png, P half.png, P finish.png and P gallery.png into DIR; with --recolour
+//     the player gives the first colour group another colour first (the finish screen then
+//     points at the photo)
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -46,11 +48,13 @@ int main(int argc, char** argv) {
   std::string out, prefix;
   int width = 720, height = 1280;
   uint64_t seed = 1;
+  bool recolour = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
     if (a == "--out") out = next();
     else if (a == "--prefix") prefix = next();
+    else if (a == "--recolour") recolour = true;
     else if (a == "--seed") seed = std::strtoull(next().c_str(), nullptr, 10);
     else if (a == "--size") {
       if (std::sscanf(next().c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) {
@@ -58,7 +62,7 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else {
-      std::fprintf(stderr, "usage: vermelo-screenshots --out DIR [--size WxH] [--seed N] [--prefix P]\n");
+      std::fprintf(stderr, "usage: vermelo-screenshots --out DIR [--size WxH] [--seed N] [--prefix P] [--recolour]\n");
       return 2;
     }
   }
@@ -104,6 +108,8 @@ int main(int argc, char** argv) {
 
   run(90);
   shot("start.png");
+  if (Level* level = core->CurrentLevelInstance.get(); recolour && level && !level->colorGroups.empty())
+    core->ChangeColorGroup(level->colorGroups.front().get());
   player->SetEnabled(true);
   if (!runUntil([&] { return LevelProgress(*core) >= 0.5f; })) ++failures;
   player->SetEnabled(false);
