@@ -194,7 +194,8 @@ constexpr int64_t kRestoreEvery = 200;
 void FadeFast(benchmark::State& state) {
   const bool none = state.range(1) == 0;
   Surface s(size_t(state.range(0)));
-  const std::vector<Color32> start = none ? std::vector<Color32>(s.points.size(), kBg) : HalfPainted(s.points);
+  // By the surface's own vertex order (it renumbers its mesh copy at creation).
+  const std::vector<Color32> start = none ? std::vector<Color32>(s.points.size(), kBg) : HalfPainted(s.p->verts);
   int64_t i = 0;
   for (auto _ : state) {
     // Nothing to restore when nothing fades (and restoring would dwarf the timed work).
@@ -268,14 +269,16 @@ const bool kSummary = Bench::AddSummary([] {
   for (int64_t n : kSizes) {
     const std::string s = std::to_string(n);
     Bench::PrintRatio("splash " + s + ": literal / fast", "Splash/Literal/" + s, "Splash/Fast/" + s,
-                      n == 1000000 ? ">= 20" : "");
+                      n == 1000000 ? ">= 40" : "");
     Bench::PrintRatio("splash " + s + ": fast / streaming the touched bytes", "Splash/Fast/" + s,
-                      "Splash/Stream/" + s);
+                      "Splash/Stream/" + s, n == 1000000 ? "<= 3" : "");
   }
   Bench::PrintRatio("splash 1M, vertices in ring order: literal / fast", "Splash/LiteralRings/1000000",
-                    "Splash/FastRings/1000000", ">= 20");
+                    "Splash/FastRings/1000000", ">= 40");
+  Bench::PrintRatio("splash 1M, vertices in ring order: fast / streaming the touched bytes",
+                    "Splash/FastRings/1000000", "Splash/Stream/1000000", "<= 3");
   Bench::PrintRatio("splash 1M at 1% / splash over all of 10k (same vertex count)", "Splash/Fast/1000000",
-                    "Splash/WholeSurface/10000", "<= 3");
+                    "Splash/WholeSurface/10000", "<= 1.5");
   for (int64_t n : kSizes) {
     const std::string s = std::to_string(n);
     Bench::PrintRatio("fade " + s + ", half painted: fast / streaming the touched bytes",

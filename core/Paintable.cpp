@@ -231,6 +231,205 @@ bool HasAvx2() {
 
 }  // namespace
 
+// What a splash over a run of consecutive vertices needs.
+struct PaintSplashLanes {
+  const Vector3* v;
+  Color32* colors;
+  Color32* mirror;
+  uint8_t* listed;  // per block of 16: bit 2 set where fading paint landed
+  float px, py, pz, R2, h, h2, ring, scale, eps;
+  bool exactRing, noTarget, paintCounts, paintFades, wide;
+  uint32_t rgb, paintAlpha, targetRgb;
+};
+
+namespace {
+
+#if defined(__SSE2__)
+// The splash four vertices at a time, straight from the positions: the same operations in the
+// same order as one at a time, so the same bytes. The fall-off comes from a refined
+// reciprocal square root and one multiplication; only when it lands near a whole step, where
+// truncation could tell the two apart, is the group done again with the correctly rounded root
+// and division. A group may reach back before `i` (its lanes there are left alone), never
+// before the array's start: returns where it stopped, `end` unless the array is shorter
+// than a group.
+size_t SplashLanesNarrow(const PaintSplashLanes& k, size_t i, size_t end, int32_t& delta) {
+  const __m128 px = _mm_set1_ps(k.px), py = _mm_set1_ps(k.py), pz = _mm_set1_ps(k.pz);
+  const __m128 r2v = _mm_set1_ps(k.R2), h2v = _mm_set1_ps(k.h2), hv = _mm_set1_ps(k.h), rv = _mm_set1_ps(k.ring);
+  const __m128 k255 = _mm_set1_ps(255.0f), fzero = _mm_setzero_ps();
+  const __m128 k1_5 = _mm_set1_ps(1.5f), khalf = _mm_set1_ps(0.5f), signBit = _mm_set1_ps(-0.0f);
+  const __m128 scale = _mm_set1_ps(k.scale), epsV = _mm_set1_ps(k.eps);
+  const __m128i rgbv = _mm_set1_epi32(int(k.rgb)), paintA = _mm_set1_epi32(int(k.paintAlpha));
+  const __m128i full = _mm_set1_epi32(255), zero = _mm_setzero_si128();
+  const __m128i maskRgb = _mm_set1_epi32(int(kRgb)), target = _mm_set1_epi32(int(k.targetRgb));
+  const __m128i paintCountsV = _mm_set1_epi32(k.paintCounts ? -1 : 0);
+  const __m128i noTargetV = _mm_set1_epi32(k.noTarget ? -1 : 0);
+  const bool ringOn = k.ring > 0;
+  const __m128i laneIdx = _mm_setr_epi32(0, 1, 2, 3);
+  __m128i change = zero;  // per lane, counted after minus counted before (as -1 masks)
+  while (i < end) {
+    // A short last group is the four ending at `end`, with the lanes done already left out.
+    size_t at = i;
+    __m128i valid = _mm_set1_epi32(-1);
+    if (i + 4 > end) {
+      if (end < 4) break;
+      at = end - 4;
+      valid = _mm_cmpgt_epi32(laneIdx, _mm_set1_epi32(int(i - at) - 1));
+    }
+    i = at + 4;
+    const float* f = &k.v[at].x;
+    const __m128 a = _mm_loadu_ps(f), b = _mm_loadu_ps(f + 4), c = _mm_loadu_ps(f + 8);
+    // x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3 -> x, y, z of the four.
+    const __m128 x = _mm_shuffle_ps(a, _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
+    const __m128 y = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
+                                    _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 z = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)),
+                                    _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 dx = _mm_sub_ps(x, px), dy = _mm_sub_ps(y, py), dz = _mm_sub_ps(z, pz);
+    const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+    const __m128i in = _mm_and_si128(valid, _mm_castps_si128(_mm_cmple_ps(d2, r2v)));
+    if (_mm_movemask_epi8(in) == 0) continue;
+    const __m128i inner = _mm_castps_si128(_mm_cmplt_ps(d2, h2v));
+    const __m128i ringLanes = _mm_andnot_si128(inner, in);
+    __m128i m = zero;
+    if (ringOn && _mm_movemask_epi8(ringLanes) != 0) {
+      __m128 mf;
+      bool exact = k.exactRing;
+      if (!exact) {
+        __m128 r = _mm_rsqrt_ps(d2);
+        r = _mm_mul_ps(r, _mm_sub_ps(k1_5, _mm_mul_ps(_mm_mul_ps(khalf, d2), _mm_mul_ps(r, r))));
+        mf = _mm_sub_ps(k255, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(d2, r), hv), scale));
+        const __m128 off = _mm_andnot_ps(signBit, _mm_sub_ps(mf, _mm_cvtepi32_ps(_mm_cvtps_epi32(mf))));
+        // NaN (a zero or tiny distance) counts as near.
+        const __m128i sure = _mm_castps_si128(_mm_cmpge_ps(off, epsV));
+        exact = _mm_movemask_epi8(_mm_andnot_si128(sure, ringLanes)) != 0;
+      }
+      if (exact) mf = _mm_sub_ps(k255, _mm_div_ps(_mm_mul_ps(_mm_sub_ps(_mm_sqrt_ps(d2), hv), k255), rv));
+      // Clamped before the conversion (a hairline ring puts inner vertices far out of range).
+      mf = _mm_min_ps(_mm_max_ps(mf, fzero), k255);
+      m = _mm_cvttps_epi32(mf);
+    }
+    __m128i* cp = reinterpret_cast<__m128i*>(k.colors + at);
+    const __m128i old = _mm_loadu_si128(cp);
+    const __m128i oldA = _mm_srli_epi32(old, 24);
+    const __m128i thicker = _mm_cmpgt_epi32(oldA, m);  // m below the old coverage: paint's alpha
+    __m128i alphaV = _mm_or_si128(_mm_and_si128(thicker, paintA), _mm_andnot_si128(thicker, m));
+    alphaV = _mm_or_si128(_mm_and_si128(inner, full), _mm_andnot_si128(inner, alphaV));
+    const __m128i next = _mm_or_si128(rgbv, _mm_slli_epi32(alphaV, 24));
+    const __m128i out = _mm_or_si128(_mm_and_si128(in, next), _mm_andnot_si128(in, old));
+    _mm_storeu_si128(cp, out);
+    if (k.mirror) _mm_storeu_si128(reinterpret_cast<__m128i*>(k.mirror + at), out);
+    const __m128i painted = _mm_andnot_si128(_mm_cmpeq_epi32(alphaV, zero), in);  // in, alpha > 0
+    const __m128i before = _mm_and_si128(
+        in, _mm_andnot_si128(_mm_cmpeq_epi32(oldA, zero),
+                             _mm_or_si128(noTargetV, _mm_cmpeq_epi32(_mm_and_si128(old, maskRgb), target))));
+    change = _mm_add_epi32(change, _mm_sub_epi32(_mm_and_si128(painted, paintCountsV), before));
+    if (k.paintFades) {
+      // The four span at most two blocks: those of the first and last painted lane.
+      const unsigned bits = unsigned(_mm_movemask_ps(_mm_castsi128_ps(painted)));
+      if (bits) {
+        k.listed[(at + size_t(std::countr_zero(bits))) >> 4] |= 2;
+        k.listed[(at + size_t(31 - std::countl_zero(bits))) >> 4] |= 2;
+      }
+    }
+  }
+  alignas(16) int32_t lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), change);
+  delta -= lanes[0] + lanes[1] + lanes[2] + lanes[3];
+  return i;
+}
+
+// The same eight at a time, for processors that have AVX2 (chosen at run time; the same bytes).
+__attribute__((target("avx2"))) size_t SplashLanesWide(const PaintSplashLanes& k, size_t i, size_t end, int32_t& delta) {
+  const __m256 px = _mm256_set1_ps(k.px), py = _mm256_set1_ps(k.py), pz = _mm256_set1_ps(k.pz);
+  const __m256 r2v = _mm256_set1_ps(k.R2), h2v = _mm256_set1_ps(k.h2), hv = _mm256_set1_ps(k.h);
+  const __m256 rv = _mm256_set1_ps(k.ring);
+  const __m256 k255 = _mm256_set1_ps(255.0f), fzero = _mm256_setzero_ps();
+  const __m256 k1_5 = _mm256_set1_ps(1.5f), khalf = _mm256_set1_ps(0.5f), signBit = _mm256_set1_ps(-0.0f);
+  const __m256 scale = _mm256_set1_ps(k.scale), epsV = _mm256_set1_ps(k.eps);
+  const __m256i rgbv = _mm256_set1_epi32(int(k.rgb)), paintA = _mm256_set1_epi32(int(k.paintAlpha));
+  const __m256i full = _mm256_set1_epi32(255), zero = _mm256_setzero_si256();
+  const __m256i maskRgb = _mm256_set1_epi32(int(kRgb)), target = _mm256_set1_epi32(int(k.targetRgb));
+  const __m256i paintCountsV = _mm256_set1_epi32(k.paintCounts ? -1 : 0);
+  const __m256i noTargetV = _mm256_set1_epi32(k.noTarget ? -1 : 0);
+  const bool ringOn = k.ring > 0;
+  const __m256i laneIdx = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i change = zero;
+  while (i < end) {
+    size_t at = i;
+    __m256i valid = _mm256_set1_epi32(-1);
+    if (i + 8 > end) {
+      if (end < 8) break;
+      at = end - 8;
+      valid = _mm256_cmpgt_epi32(laneIdx, _mm256_set1_epi32(int(i - at) - 1));
+    }
+    i = at + 8;
+    const float* f = &k.v[at].x;
+    // Vertices 0-3 in the low halves, 4-7 in the high: each half then has the narrow layout.
+    const __m256 a = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f)), _mm_loadu_ps(f + 12), 1);
+    const __m256 b = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 4)), _mm_loadu_ps(f + 16), 1);
+    const __m256 c = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 8)), _mm_loadu_ps(f + 20), 1);
+    const __m256 x = _mm256_shuffle_ps(a, _mm256_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
+    const __m256 y = _mm256_shuffle_ps(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
+                                       _mm256_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256 z = _mm256_shuffle_ps(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)),
+                                       _mm256_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256 dx = _mm256_sub_ps(x, px), dy = _mm256_sub_ps(y, py), dz = _mm256_sub_ps(z, pz);
+    const __m256 d2 =
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)), _mm256_mul_ps(dz, dz));
+    const __m256i in = _mm256_and_si256(valid, _mm256_castps_si256(_mm256_cmp_ps(d2, r2v, _CMP_LE_OQ)));
+    if (_mm256_movemask_epi8(in) == 0) continue;
+    const __m256i inner = _mm256_castps_si256(_mm256_cmp_ps(d2, h2v, _CMP_LT_OQ));
+    const __m256i ringLanes = _mm256_andnot_si256(inner, in);
+    __m256i m = zero;
+    if (ringOn && _mm256_movemask_epi8(ringLanes) != 0) {
+      __m256 mf;
+      bool exact = k.exactRing;
+      if (!exact) {
+        __m256 r = _mm256_rsqrt_ps(d2);
+        r = _mm256_mul_ps(r, _mm256_sub_ps(k1_5, _mm256_mul_ps(_mm256_mul_ps(khalf, d2), _mm256_mul_ps(r, r))));
+        mf = _mm256_sub_ps(k255, _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(d2, r), hv), scale));
+        const __m256 off =
+            _mm256_andnot_ps(signBit, _mm256_sub_ps(mf, _mm256_round_ps(mf, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC)));
+        const __m256i sure = _mm256_castps_si256(_mm256_cmp_ps(off, epsV, _CMP_GE_OQ));
+        exact = _mm256_movemask_epi8(_mm256_andnot_si256(sure, ringLanes)) != 0;
+      }
+      if (exact)
+        mf = _mm256_sub_ps(k255, _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_sqrt_ps(d2), hv), k255), rv));
+      mf = _mm256_min_ps(_mm256_max_ps(mf, fzero), k255);
+      m = _mm256_cvttps_epi32(mf);
+    }
+    __m256i* cp = reinterpret_cast<__m256i*>(k.colors + at);
+    const __m256i old = _mm256_loadu_si256(cp);
+    const __m256i oldA = _mm256_srli_epi32(old, 24);
+    const __m256i thicker = _mm256_cmpgt_epi32(oldA, m);
+    __m256i alphaV = _mm256_blendv_epi8(m, paintA, thicker);
+    alphaV = _mm256_blendv_epi8(alphaV, full, inner);
+    const __m256i next = _mm256_or_si256(rgbv, _mm256_slli_epi32(alphaV, 24));
+    const __m256i out = _mm256_blendv_epi8(old, next, in);
+    _mm256_storeu_si256(cp, out);
+    if (k.mirror) _mm256_storeu_si256(reinterpret_cast<__m256i*>(k.mirror + at), out);
+    const __m256i painted = _mm256_andnot_si256(_mm256_cmpeq_epi32(alphaV, zero), in);
+    const __m256i before = _mm256_and_si256(
+        in, _mm256_andnot_si256(_mm256_cmpeq_epi32(oldA, zero),
+                                _mm256_or_si256(noTargetV, _mm256_cmpeq_epi32(_mm256_and_si256(old, maskRgb), target))));
+    change = _mm256_add_epi32(change, _mm256_sub_epi32(_mm256_and_si256(painted, paintCountsV), before));
+    if (k.paintFades) {
+      const unsigned bits = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(painted)));
+      if (bits) {
+        k.listed[(at + size_t(std::countr_zero(bits))) >> 4] |= 2;
+        k.listed[(at + size_t(31 - std::countl_zero(bits))) >> 4] |= 2;
+      }
+    }
+  }
+  alignas(32) int32_t lanes[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), change);
+  for (int32_t l : lanes) delta -= l;
+  return i;
+}
+#endif
+
+}  // namespace
+
 // The vertices of one splash waiting to be painted, with what painting them needs.
 struct Paintable::SplashBatch {
   uint32_t index[kSplashBatch];
@@ -258,16 +457,49 @@ void Paintable::Awake() {
   if (renderer && pc && pc->paintMaterial) renderer->SetSharedMaterial(pc->paintMaterial);
   evapSpeed = pc ? pc->EvaporationSpeed() : 0;
   verts.items.clear();
-  if (mesh && mesh->sharedMesh()) verts.items = mesh->mesh()->vertices;
+  originalIndex.clear();
+  indexOf.clear();
+  if (mesh && mesh->sharedMesh()) {
+    // Only a copy made for this surface is renumbered: a mesh someone handed the filter as its
+    // own keeps the numbers they know it by.
+    const bool fresh = !mesh->HasOwnMesh();
+    const auto& own = mesh->mesh();
+    if (fresh) Reorder(*own);
+    verts.items = own->vertices;
+  }
   vertColors.items.assign(verts.items.size(), Color32(0, 0, 0, 0));
   TotalVertexCount = int32_t(verts.items.size());
   verts.written = vertColors.written = true;
   Sync();
 }
 
+void Paintable::Reorder(Mesh& own) {
+  const std::vector<Vector3>& v = own.vertices;
+  const size_t n = v.size();
+  if (n < 2) return;
+  ShapeGrid(v, n);
+  // A counting sort by cell; within a cell the loaded order stays.
+  const size_t cellCount = size_t(dims[0]) * size_t(dims[1]) * size_t(dims[2]);
+  std::vector<uint32_t> cellOfVertex(n), start(cellCount + 1, 0);
+  bool sorted = true;
+  for (size_t i = 0; i < n; ++i) {
+    cellOfVertex[i] = uint32_t(CellOf(v[i]));
+    ++start[cellOfVertex[i] + 1];
+    sorted &= i == 0 || cellOfVertex[i] >= cellOfVertex[i - 1];
+  }
+  if (sorted) return;
+  for (size_t c = 0; c < cellCount; ++c) start[c + 1] += start[c];
+  std::vector<uint32_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[start[cellOfVertex[i]]++] = uint32_t(i);
+  if (!own.ReorderVertices(order)) return;
+  indexOf.resize(n);
+  for (size_t i = 0; i < n; ++i) indexOf[order[i]] = uint32_t(i);
+  originalIndex = std::move(order);
+}
+
 void Paintable::Sync() {
   const size_t paintable = std::min(verts.items.size(), vertColors.items.size());
-  if (verts.written || gridEntries.size() != paintable) {
+  if (verts.written || gridCount != paintable) {
     BuildGrid();
     verts.written = false;
     derivedValid = false;
@@ -281,9 +513,7 @@ void Paintable::Sync() {
     RebuildDerived();
 }
 
-void Paintable::BuildGrid() {
-  const std::vector<Vector3>& v = verts.items;
-  const size_t n = std::min(v.size(), vertColors.items.size());
+void Paintable::ShapeGrid(const std::vector<Vector3>& v, size_t n) {
   Vector3 lo(INFINITY), hi(-INFINITY);
   for (size_t i = 0; i < n; ++i)
     if (Finite(v[i])) {
@@ -311,22 +541,38 @@ void Paintable::BuildGrid() {
     }
     cellInv = 1 / size;
   }
+}
+
+size_t Paintable::CellOf(const Vector3& p) const {
+  size_t c[3];
+  for (int a = 0; a < 3; ++a) {
+    double t = std::floor((double(p[a]) - double(gridMin[a])) * cellInv);
+    c[a] = t >= 0 ? size_t(std::min(t, double(dims[a] - 1))) : 0;  // NaN lands in 0 too
+  }
+  return c[0] + size_t(dims[0]) * (c[1] + size_t(dims[1]) * c[2]);
+}
+
+void Paintable::BuildGrid() {
+  const std::vector<Vector3>& v = verts.items;
+  const size_t n = std::min(v.size(), vertColors.items.size());
+  ShapeGrid(v, n);
+  gridCount = n;
   const size_t cellCount = size_t(dims[0]) * size_t(dims[1]) * size_t(dims[2]);
-  auto cellOf = [&](const Vector3& p) {
-    size_t c[3];
-    for (int a = 0; a < 3; ++a) {
-      double t = std::floor((double(p[a]) - double(gridMin[a])) * cellInv);
-      c[a] = t >= 0 ? size_t(std::min(t, double(dims[a] - 1))) : 0;  // NaN lands in 0 too
-    }
-    return c[0] + size_t(dims[0]) * (c[1] + size_t(dims[1]) * c[2]);
-  };
   cellStart.assign(cellCount + 1, 0);
   std::vector<uint32_t> cellOfVertex(n);
+  gridDirect = true;
   for (size_t i = 0; i < n; ++i) {
-    cellOfVertex[i] = uint32_t(cellOf(v[i]));
+    cellOfVertex[i] = uint32_t(CellOf(v[i]));
     ++cellStart[cellOfVertex[i] + 1];
+    gridDirect &= i == 0 || cellOfVertex[i] >= cellOfVertex[i - 1];
   }
   for (size_t c = 0; c < cellCount; ++c) cellStart[c + 1] += cellStart[c];
+  if (gridDirect) {
+    // The cells' runs are runs of `verts` itself: no copy of the positions is needed.
+    std::vector<GridEntry>().swap(gridEntries);
+    return;
+  }
+  // Positions written in another order (by hand): a sorted copy with their numbers.
   gridEntries.resize(n);
   std::vector<uint32_t> fill(cellStart.begin(), cellStart.end() - 1);
   for (size_t i = 0; i < n; ++i) gridEntries[fill[cellOfVertex[i]]++] = {v[i], uint32_t(i)};
@@ -446,6 +692,75 @@ void Paintable::FlushSplash(SplashBatch& b, int count) {
   b.delta += delta;
 }
 
+PaintSplashLanes Paintable::PrepareLanes(const SplashBatch& b, const Vector3& p, float R2) const {
+  PaintSplashLanes k;
+  k.v = verts.items.data();
+  k.colors = b.colors;
+  k.mirror = b.mirror;
+  k.px = p.x;
+  k.py = p.y;
+  k.pz = p.z;
+  k.R2 = R2;
+  k.h = b.h;
+  k.h2 = b.h2;
+  k.ring = b.ring;
+  k.rgb = b.paint & kRgb;
+  k.paintAlpha = b.paint >> 24;
+  k.targetRgb = b.rule.targetRgb;
+  k.noTarget = b.rule.noTarget;
+  k.paintCounts = b.rule.noTarget || k.rgb == b.rule.targetRgb;
+  k.paintFades = b.rule.force || (!b.rule.noTarget && k.rgb != b.rule.targetRgb);
+  // How far the quick fall-off may stray from the exact one, in colour steps: the root's
+  // relative error (well under 4e-6 after one refinement) magnified by 255 R / ring, and the
+  // roundings of the multiplication. A ring so thin that this nears a step is done exactly.
+  k.scale = k.ring > 0 ? 255.0f / k.ring : 0.0f;
+  k.eps = 1e-3f + 4e-6f * (R2 > 0 ? std::sqrt(R2) : 0.0f) * k.scale;
+  k.exactRing = !(k.eps < 0.05f);
+  k.wide = allowWideKernels && HasAvx2();
+  return k;
+}
+
+void Paintable::SplashRun(PaintSplashLanes& k, SplashBatch& b, size_t first, size_t end) {
+  k.listed = blockListed.data();
+  const Vector3 p(k.px, k.py, k.pz);
+  const float R2 = k.R2;
+  int32_t delta = 0;
+  size_t i = first;
+#if defined(__SSE2__)
+  i = k.wide ? SplashLanesWide(k, i, end, delta) : SplashLanesNarrow(k, i, end, delta);
+#endif
+  Color32* const colors = k.colors;
+  Color32* const mirror = k.mirror;
+  for (; i < end; ++i) {
+    const Vector3 d = k.v[i] - p;
+    const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
+    if (!(d2 <= R2)) continue;
+    const uint32_t old = Load(colors + i);
+    int m = 0;
+    if (k.ring > 0) {
+      const float mf = 255.0f - (std::sqrt(d2) - k.h) * 255.0f / k.ring;
+      m = int(std::min(std::max(mf, 0.0f), 255.0f));
+    }
+    uint32_t a = uint32_t(m) >= (old >> 24) ? uint32_t(m) : k.paintAlpha;
+    a = d2 < k.h2 ? 255u : a;
+    const uint32_t w = k.rgb | (a << 24);
+    Store(colors + i, w);
+    if (mirror) Store(mirror + i, w);
+    delta += int32_t(k.paintCounts && a != 0) - int32_t(b.rule.Counted(old));
+    if (k.paintFades && a != 0) k.listed[i >> kBlockShift] |= 2;
+  }
+  b.delta += delta;
+  // Blocks that took fading paint were marked; list the ones not listed yet.
+  if (k.paintFades && first < end)
+    for (size_t blk = first >> kBlockShift, last = (end - 1) >> kBlockShift; blk <= last; ++blk) {
+      const uint8_t f = blockListed[blk];
+      if (f & 2) {
+        if (!(f & 1)) fadeBlocks.push_back(uint32_t(blk));
+        blockListed[blk] = 1;
+      }
+    }
+}
+
 void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float outerRadius,
                            const Color& color) {
   Sync();
@@ -464,6 +779,7 @@ void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float out
   b.ring = R - h;
   b.paint = Word(color.ToColor32());
   b.rule = {Word(bgColor) & kRgb, Word(syncedTarget) & kRgb, syncedForce, syncedTarget.a == 0};
+  PaintSplashLanes lanes = PrepareLanes(b, p, R2);
   int batched = 0;  // a local, so the gathering loop keeps it in a register
   // Gathers the vertices of entries [first, end) that the distance test accepts.
   auto gather = [&](const GridEntry* first, const GridEntry* end) __attribute__((always_inline)) {
@@ -484,7 +800,7 @@ void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float out
     batched = k;
   };
 
-  const size_t n = gridEntries.size();
+  const size_t n = gridCount;
   bool scanned = false;
   if (n > 0 && Finite(p) && std::isfinite(R)) {
     // Cells that can hold a vertex the distance test accepts: the margin covers the rounding
@@ -510,7 +826,12 @@ void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float out
       // A row of cells along x is one run of entries. Rows lie far apart in a large grid:
       // their bounds, then their first entries, are fetched a chunk of rows ahead.
       constexpr int kRows = 32;
+      constexpr uint32_t kRunGap = 48;
+      uint32_t runBegin = 0, runEnd = 0;  // the run being gathered (rows come in memory order)
       size_t rowAt[kRows];
+      int rowLo[kRows], rowHi[kRows];
+      // Cell edges here and the floor that sorted the vertices into cells may round apart.
+      const double cellSlack = 1e-6 / cellInv;
       uint32_t begin[kRows], end[kRows];
       const int ys = hi[1] - lo[1] + 1, rows = ys * (hi[2] - lo[2] + 1);
       for (int r0 = 0; r0 < rows; r0 += kRows) {
@@ -518,12 +839,58 @@ void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float out
         for (int r = 0; r < chunk; ++r) {
           const int y = lo[1] + (r0 + r) % ys, z = lo[2] + (r0 + r) / ys;
           rowAt[r] = size_t(dims[0]) * (size_t(y) + size_t(dims[1]) * size_t(z));
-          __builtin_prefetch(starts + rowAt[r] + size_t(lo[0]));
-          __builtin_prefetch(starts + rowAt[r] + size_t(hi[0]) + 1);
+          // Only the cells of the row that the sphere reaches, not the box's: the row's
+          // cross-section is a rectangle, the nearest point of which bounds the reach along x.
+          // Cells at the grid's edges hold what lies past them.
+          auto gap = [&](int a, int c) {
+            const double c0 = c == 0 ? -INFINITY : double(gridMin[a]) + double(c) / cellInv;
+            const double c1 = c == dims[a] - 1 ? INFINITY : double(gridMin[a]) + double(c + 1) / cellInv;
+            const double q = double(p[a]);
+            return std::max(0.0, std::max(c0 - q, q - c1) - cellSlack);
+          };
+          const double gy = gap(1, y), gz = gap(2, z), left = reach * reach - gy * gy - gz * gz;
+          rowLo[r] = lo[0];
+          rowHi[r] = left < 0 ? lo[0] - 1 : hi[0];
+          if (left >= 0) {
+            const double xr = std::sqrt(left);
+            rowLo[r] = std::max(lo[0], int(std::floor((double(p.x) - xr - double(gridMin.x)) * cellInv)));
+            rowHi[r] = std::min(hi[0], int(std::floor((double(p.x) + xr - double(gridMin.x)) * cellInv)));
+          }
+          if (rowLo[r] <= rowHi[r]) {
+            __builtin_prefetch(starts + rowAt[r] + size_t(rowLo[r]));
+            __builtin_prefetch(starts + rowAt[r] + size_t(rowHi[r]) + 1);
+          }
         }
         for (int r = 0; r < chunk; ++r) {
-          begin[r] = starts[rowAt[r] + size_t(lo[0])];
-          end[r] = starts[rowAt[r] + size_t(hi[0]) + 1];
+          if (rowLo[r] > rowHi[r]) {
+            begin[r] = end[r] = 0;
+            continue;
+          }
+          begin[r] = starts[rowAt[r] + size_t(rowLo[r])];
+          end[r] = starts[rowAt[r] + size_t(rowHi[r]) + 1];
+        }
+        if (gridDirect) {
+          // Rows are runs of the arrays themselves: start fetching a row's first lines two
+          // rows ahead, the hardware follows each run from there.
+          // Rows a few vertices apart (what lies between is mostly the far side of the
+          // surface) are one run: testing those few costs less than starting a run.
+          const Vector3* v = verts.items.data();
+          for (int r = 0; r < chunk; ++r) {
+            if (r + 2 < chunk && begin[r + 2] < end[r + 2]) {
+              __builtin_prefetch(v + begin[r + 2]);
+              __builtin_prefetch(b.colors + begin[r + 2], 1);
+              if (b.mirror) __builtin_prefetch(b.mirror + begin[r + 2], 1);
+            }
+            if (begin[r] == end[r]) continue;
+            if (runEnd != 0 && begin[r] <= runEnd + kRunGap) {
+              runEnd = end[r];
+              continue;
+            }
+            if (runEnd != 0) SplashRun(lanes, b, runBegin, runEnd);
+            runBegin = begin[r];
+            runEnd = end[r];
+          }
+          continue;
         }
         // Each row's entries are fetched whole two rows before they are read.
         auto fetch = [&](int r) {
@@ -535,25 +902,11 @@ void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float out
           gather(entries + begin[r], entries + end[r]);
         }
       }
+      if (runEnd != 0) SplashRun(lanes, b, runBegin, runEnd);
     }
   }
-  if (!scanned) {
-    // The whole surface, in vertex order as the plain algorithm goes.
-    const Vector3* v = verts.items.data();
-    int k = batched;
-    for (size_t i = 0; i < n; ++i) {
-      const Vector3 d = v[i] - p;
-      const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
-      b.index[k] = uint32_t(i);
-      b.d2[k] = d2;
-      k += d2 <= R2;
-      if (k == kSplashBatch) {
-        FlushSplash(b, k);
-        k = 0;
-      }
-    }
-    batched = k;
-  }
+  // The whole surface, in vertex order as the plain algorithm goes.
+  if (!scanned) SplashRun(lanes, b, 0, n);
   FlushSplash(b, batched);
   liveCount += b.delta;
   PaintedVertexCount = liveCount;

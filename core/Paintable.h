@@ -9,6 +9,13 @@
 // while the mesh still holds the last upload. Direct writes to the public arrays or fields
 // are noticed at the next operation, which then rebuilds what it derived (one pass, like the
 // plain algorithm).
+//
+// Vertex order: at creation the surface renumbers its own mesh copy so that vertices lie in
+// grid order (near ones together; the faces are renumbered with them and draw the same). A
+// splash then reads and writes a few runs of memory instead of scattered words. `verts`,
+// `vertColors` and the mesh copy all use the new numbers; vertex i was vertex OriginalIndex(i)
+// of the mesh as loaded, and IndexOf(original) goes back. Code that keeps vertex numbers of
+// the loaded mesh (saved paint, fixtures) goes through these two.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -19,6 +26,9 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Component.h"
+
+// What the splash kernels take (defined beside them).
+struct PaintSplashLanes;
 
 class Paintable : public Engine::Component {
 public:
@@ -50,6 +60,11 @@ public:
 
   // How many vertices the next fade will visit (tools and benchmarks).
   size_t FadingVertexCount() const;
+
+  // Between the surface's vertex numbers and those of the mesh as loaded (the same numbers
+  // when the surface kept the mesh's order).
+  uint32_t OriginalIndex(size_t i) const { return i < originalIndex.size() ? originalIndex[i] : uint32_t(i); }
+  size_t IndexOf(uint32_t original) const { return original < indexOf.size() ? indexOf[original] : original; }
   // Whether the fade may use the processor's wider vector instructions when it has them;
   // tests turn this off to check the narrow kernels, which give the same bytes.
   static inline bool allowWideKernels = true;
@@ -82,7 +97,12 @@ private:
 
   // Brings the derived state in line with the public fields before an operation.
   void Sync();
+  // Sizes the grid for these points (the first n of them).
+  void ShapeGrid(const std::vector<Engine::Vector3>& v, size_t n);
+  size_t CellOf(const Engine::Vector3& p) const;
   void BuildGrid();
+  // Renumbers the filter's fresh mesh copy into grid order.
+  void Reorder(Engine::Mesh& own);
   void RebuildDerived();
   // The mesh's colour array when it still holds exactly our last upload, else null.
   Engine::Color32* Mirror();
@@ -102,11 +122,18 @@ private:
     }
   }
   void FlushSplash(SplashBatch& batch, int count);
+  // The splash over consecutive vertices [first, end), straight from `verts`.
+  PaintSplashLanes PrepareLanes(const SplashBatch& batch, const Engine::Vector3& p, float R2) const;
+  void SplashRun(PaintSplashLanes& lanes, SplashBatch& batch, size_t first, size_t end);
   void PrepareFadeTable(float maxDelta, Engine::Color32 to);
 
-  // Vertices sorted by grid cell; cellStart[c]..cellStart[c + 1] are the vertices of cell c.
+  // cellStart[c]..cellStart[c + 1] are the vertices of cell c: in `verts` itself when the
+  // vertices lie in grid order (gridDirect), else in gridEntries, sorted by cell.
   std::vector<GridEntry> gridEntries;
   std::vector<uint32_t> cellStart;
+  size_t gridCount = 0;  // vertices the grid holds
+  bool gridDirect = false;
+  std::vector<uint32_t> originalIndex, indexOf;  // empty: the loaded mesh's order
   Engine::Vector3 gridMin{0, 0, 0};
   double cellInv = 1;
   int dims[3] = {1, 1, 1};

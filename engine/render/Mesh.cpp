@@ -62,4 +62,28 @@ std::shared_ptr<Mesh> Mesh::Clone() const {
   return m;
 }
 
+bool Mesh::ReorderVertices(const std::vector<uint32_t>& order) {
+  const size_t n = vertices.size();
+  if (order.size() != n) return false;
+  std::vector<uint32_t> placeOf(n, UINT32_MAX);
+  for (size_t i = 0; i < n; ++i) {
+    if (order[i] >= n || placeOf[order[i]] != UINT32_MAX) return false;
+    placeOf[order[i]] = uint32_t(i);
+  }
+  auto permute = [&](auto& a) {
+    if (a.size() != n) return;  // absent or broken: left as it was
+    std::remove_reference_t<decltype(a)> out(n);
+    for (size_t i = 0; i < n; ++i) out[i] = a[order[i]];
+    a = std::move(out);
+  };
+  permute(vertices);
+  permute(normals);
+  permute(colors32);
+  // An index past the vertices stays past them: the renderer still refuses the mesh.
+  for (uint32_t& t : triangles)
+    if (t < n) t = placeOf[t];
+  MarkGeometryDirty();
+  return true;
+}
+
 }  // namespace Engine

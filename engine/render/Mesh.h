@@ -49,6 +49,10 @@ public:
   Bounds bounds() const;
   // A copy with its own arrays (paint surfaces paint their own copy).
   std::shared_ptr<Mesh> Clone() const;
+  // Puts old vertex `order[i]` at place i (order is a permutation of the vertices) and renumbers
+  // the triangles to match: the same faces, drawn the same, in another vertex order. Returns
+  // false, changing nothing, when `order` is not a permutation.
+  bool ReorderVertices(const std::vector<uint32_t>& order);
 
 private:
   uint64_t colorVersion = 1;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
@@ -107,35 +109,43 @@ struct Harness {
       p->evapSpeed = ref->evapSpeed = std::vector<float>{0, 3, 40, 90, 255}[size_t(Pick(5))];
       return "speed";
     }
-    // Colours written straight into the array.
+    // Colours written straight into the array, by the loaded mesh's vertex numbers.
     for (int k = Pick(20); k >= 0; --k) {
       size_t v = size_t(Pick(int(ref->verts.size())));
       Color32 c = AnyColor().ToColor32();
-      p->vertColors[v] = c;
+      p->vertColors[p->IndexOf(uint32_t(v))] = c;
       ref->vertColors[v] = c;
     }
     return "colours written";
   }
 
+  // The reference keeps the loaded mesh's vertex numbers; the surface is compared through
+  // its own numbering.
   ::testing::AssertionResult Same() {
     const std::vector<Color32>& got = p->vertColors;
-    for (size_t i = 0; i < got.size(); ++i)
-      if (!(got[i] == ref->vertColors[i]))
-        return ::testing::AssertionFailure() << "vertex " << i << " differs";
     if (got.size() != ref->vertColors.size()) return ::testing::AssertionFailure() << "sizes differ";
+    for (size_t i = 0; i < got.size(); ++i)
+      if (!(got[p->IndexOf(uint32_t(i))] == ref->vertColors[i]))
+        return ::testing::AssertionFailure() << "vertex " << i << " differs";
     if (p->PaintedVertexCount != ref->PaintedVertexCount)
       return ::testing::AssertionFailure()
              << "painted " << p->PaintedVertexCount << " instead of " << ref->PaintedVertexCount;
     if (Own()->ColorVersion() - firstVersion != uint64_t(ref->uploads))
       return ::testing::AssertionFailure() << "uploads differ";
-    if (Own()->colors32 != ref->uploaded) return ::testing::AssertionFailure() << "the mesh shows other colours";
+    const std::vector<Color32>& shown = Own()->colors32;
+    if (shown.size() != ref->uploaded.size()) return ::testing::AssertionFailure() << "the mesh shows other colours";
+    for (size_t i = 0; i < shown.size(); ++i)
+      if (!(shown[p->IndexOf(uint32_t(i))] == ref->uploaded[i]))
+        return ::testing::AssertionFailure() << "the mesh shows other colours at vertex " << i;
     return ::testing::AssertionSuccess();
   }
 };
 
 // Thousands of random splashes, fades, fills, recolourings and background changes on a shipped
 // mesh under a rotated, unevenly scaled transform: every vertex, the count and every upload
-// match the plain algorithm after every step.
+// match the plain algorithm after every step. The surface renumbers its copy of the mesh into
+// its own order, except in the last run, where the mesh was handed to the filter as its own
+// (it keeps its numbers, and the splash goes through the sorted copy of the positions).
 // Run with the wide kernels (where the processor has them) and with the narrow ones.
 class PaintableEquivalence : public ::testing::TestWithParam<bool> {
 protected:
@@ -159,9 +169,16 @@ TEST_P(PaintableEquivalence, RandomSequencesMatchThePlainAlgorithmStepByStep) {
     go->transform()->localPosition = {3, -1, 2};
     go->transform()->SetLocalEulerAngles({20, 35, -10});
     go->transform()->localScale = {1.4f, 0.8f, 1.1f};
-    go->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
+    const bool kept = seed == 3;
+    if (kept)
+      go->AddComponent<MeshFilter>()->SetMesh(mesh->Clone());
+    else
+      go->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
     h.p = go->AddComponent<Paintable>();
     h.p->evapSpeed = 40;
+    size_t moved = 0;
+    for (size_t i = 0; i < mesh->vertices.size(); ++i) moved += h.p->OriginalIndex(i) != i;
+    EXPECT_EQ(moved == 0, kept);
     h.ref = std::make_unique<LiteralPaint>(mesh->vertices);
     h.ref->evapSpeed = 40;
     h.firstVersion = h.Own()->ColorVersion();
@@ -206,6 +223,74 @@ TEST_P(PaintableEquivalence, TheFadeVisitsOnlyPaintThatCanStillMove) {
   p->ApplyPaint({0, 0, 0}, 100, 100, Color(1, 0, 0, 1));
   EXPECT_EQ(p->FadingVertexCount(), 0u);
   EXPECT_EQ(p->PaintedVertexCount, p->TotalVertexCount);
+}
+
+// The splash's fall-off right where its coverage changes step: for every step, the vertices
+// sit a few representable distances either side of the plain algorithm's own change (found by
+// bisection), where a fall-off computed any other way would truncate to the neighbouring step.
+// Each must take the plain algorithm's bytes, for rings of every shape (the game's, thin,
+// hairline, none, no inner disc) and a scaled surface.
+TEST_P(PaintableEquivalence, TheFallOffMatchesThePlainAlgorithmAtEveryStep) {
+  struct Ring {
+    const char* name;
+    float inner, outer, scale;
+  };
+  const Ring rings[] = {{"half", 0.5f, 1, 1},         {"thin", 0.97f, 1, 1},   {"hairline", 1.9999999f, 2, 1},
+                        {"no ring", 1, 1, 1},          {"no inner disc", 0, 1, 1}, {"scaled", 0.3f, 0.7f, 2.5f}};
+  for (const Ring& r : rings) {
+    SCOPED_TRACE(r.name);
+    Time::Reset();
+    Scene scene;
+    GameObject* go = scene.CreateGameObject("Line");
+    go->transform()->localScale = Vector3(r.scale);
+    const Matrix4x4 toLocal = go->transform()->worldToLocalMatrix();
+    const float R = glm::length(Vector3(toLocal * Vector4(r.outer, 0, 0, 0)));
+    const float h = R * r.inner / r.outer, ring = R - h;
+    // The plain fall-off at distance d along x (as a vertex at (d, 0, 0) gives it).
+    auto step = [&](float d) {
+      const float d2 = d * d;
+      if (d2 < h * h) return 255;
+      const float mf = ring > 0 ? 255.0f - (std::sqrt(d2) - h) * 255.0f / ring : 0.0f;
+      return int(std::min(std::max(mf, 0.0f), 255.0f));
+    };
+    std::vector<Vector3> points;
+    for (int k = 1; k <= 255; ++k) {
+      // The smallest distance whose step is below k, by bisection on the floats' bits.
+      uint32_t lo = std::bit_cast<uint32_t>(0.0f), hi = std::bit_cast<uint32_t>(R * 1.01f);
+      if (step(std::bit_cast<float>(hi)) >= k) continue;
+      while (hi - lo > 1) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        (step(std::bit_cast<float>(mid)) < k ? hi : lo) = mid;
+      }
+      for (int off = -4; off <= 4; ++off) points.push_back({std::bit_cast<float>(uint32_t(int64_t(hi) + off)), 0, 0});
+    }
+    points.push_back({R, 0, 0});
+    points.push_back({std::nextafter(R, 2 * R), 0, 0});
+    auto mesh = std::make_shared<Mesh>();
+    mesh->vertices = points;
+    go->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
+    Paintable* p = go->AddComponent<Paintable>();
+    LiteralPaint ref(points);
+    // Old coverage of every kind, thinner and thicker than the ring gives.
+    for (size_t i = 0; i < points.size(); ++i) {
+      const Color32 c(0, 0, 255, uint8_t(i * 37 % 256));
+      ref.vertColors[i] = c;
+      p->vertColors[p->IndexOf(uint32_t(i))] = c;
+    }
+    for (const Color& paint : {Color(1, 0, 0, 1), Color(0, 1, 0, 0.6f)}) {
+      p->ApplyPaint({0, 0, 0}, r.inner, r.outer, paint);
+      ref.ApplyPaint(toLocal, {0, 0, 0}, r.inner, r.outer, paint);
+      int wrong = 0;
+      for (size_t i = 0; i < points.size(); ++i) {
+        const Color32 got = p->vertColors[p->IndexOf(uint32_t(i))];
+        if (!(got == ref.vertColors[i]) && ++wrong <= 3)
+          ADD_FAILURE() << "vertex at " << points[i].x << ": alpha " << int(got.a) << " instead of "
+                        << int(ref.vertColors[i].a);
+      }
+      EXPECT_EQ(wrong, 0);
+      EXPECT_EQ(p->PaintedVertexCount, ref.PaintedVertexCount);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, PaintableEquivalence, ::testing::Values(true, false),

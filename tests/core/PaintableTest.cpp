@@ -46,6 +46,8 @@ protected:
     return go->AddComponent<Paintable>();
   }
   static const std::vector<Color32>& Uploaded(Paintable* p) { return p->mesh->mesh()->colors32; }
+  // The colour of a vertex by its number in the mesh as given (the surface renumbers its copy).
+  static Color32 At(Paintable* p, uint32_t original) { return p->vertColors[p->IndexOf(original)]; }
 };
 
 TEST_F(PaintableTest, CreationReadsTheVerticesOnceAndPaintsItsOwnCopy) {
@@ -62,6 +64,65 @@ TEST_F(PaintableTest, CreationReadsTheVerticesOnceAndPaintsItsOwnCopy) {
   EXPECT_EQ(b->vertColors[0], Color32(0, 0, 0, 0));
   EXPECT_TRUE(Uploaded(b).empty());
   EXPECT_TRUE(shared->colors32.empty());
+}
+
+// The surface renumbers its own copy of the mesh so that near vertices lie together: the copy
+// still draws the same faces with the same normals and colours, the shared mesh is untouched,
+// and the two numberings map onto each other.
+TEST_F(PaintableTest, RenumberingKeepsTheMeshAsDrawnAndMapsBothWays) {
+  // A strip of quads whose vertices come in a scattered order, with normals and colours.
+  auto shared = std::make_shared<Mesh>();
+  const int columns = 40;
+  std::vector<uint32_t> at(2 * columns);
+  for (int k = 0; k < 2 * columns; ++k) at[size_t(k)] = uint32_t((k * 37) % (2 * columns));
+  shared->vertices.resize(at.size());
+  shared->normals.resize(at.size());
+  shared->colors32.resize(at.size());
+  for (int k = 0; k < 2 * columns; ++k) {
+    const uint32_t i = at[size_t(k)];
+    shared->vertices[i] = {float(k / 2), float(k % 2), 0};
+    shared->normals[i] = glm::normalize(Vector3(float(k), 1, 2));
+    shared->colors32[i] = Color32(uint8_t(k), 0, 0, 255);
+  }
+  for (int c = 0; c + 1 < columns; ++c) {
+    const uint32_t a = at[size_t(2 * c)], b = at[size_t(2 * c + 1)], d = at[size_t(2 * c + 2)], e = at[size_t(2 * c + 3)];
+    shared->triangles.insert(shared->triangles.end(), {a, d, b, b, d, e});
+  }
+  const auto before = shared->Clone();
+  Paintable* p = Make({}, {0, 0, 0}, {1, 1, 1}, shared);
+  const Mesh& own = *p->mesh->mesh();
+
+  size_t moved = 0;
+  for (uint32_t i = 0; i < at.size(); ++i) {
+    const uint32_t o = p->OriginalIndex(i);
+    ASSERT_LT(o, at.size());
+    EXPECT_EQ(p->IndexOf(o), i);
+    moved += o != i;
+    EXPECT_EQ(p->verts[i], before->vertices[o]);
+    EXPECT_EQ(own.vertices[i], before->vertices[o]);
+    EXPECT_EQ(own.normals[i], before->normals[o]);
+    EXPECT_EQ(own.colors32[i], before->colors32[o]);
+  }
+  EXPECT_GT(moved, 0u);
+  ASSERT_EQ(own.triangles.size(), before->triangles.size());
+  for (size_t t = 0; t < own.triangles.size(); ++t)
+    EXPECT_EQ(own.vertices[own.triangles[t]], before->vertices[before->triangles[t]]) << "corner " << t;
+  // Neighbours by position are neighbours in memory (one jump, from the end of one row of the
+  // grid to the next); the loaded order jumps all over.
+  auto jumps = [](const std::vector<Vector3>& v) {
+    int k = 0;
+    for (size_t i = 0; i + 1 < v.size(); ++i) k += glm::distance(v[i], v[i + 1]) > 2;
+    return k;
+  };
+  EXPECT_LE(jumps(p->verts.vector()), 1);
+  EXPECT_GT(jumps(before->vertices), 10);
+  EXPECT_EQ(shared->vertices, before->vertices);
+  EXPECT_EQ(shared->triangles, before->triangles);
+
+  // A splash on the first column paints its two vertices, whatever they are called.
+  p->ApplyPaint({0, 0.5f, 0}, 0.6f, 0.7f, Color(0, 1, 0, 1));
+  for (int k = 0; k < 2 * columns; ++k)
+    EXPECT_EQ(At(p, at[size_t(k)]).g, k < 2 ? 255 : 0) << "column " << k / 2;
 }
 
 struct SplashCase {
@@ -130,9 +191,9 @@ TEST_F(PaintableTest, TheSplashIsMeasuredInLocalUnitsAlongTheObjectsXAxis) {
   // local direction.
   Paintable* p = Make({{0, 0.75f, 0}, {0, 1.5f, 0}, {0.4f, 0, 0}}, {10, 0, 0}, {2, 1, 1});
   p->ApplyPaint({10, 0, 0}, 1, 2, kOpaque);
-  EXPECT_EQ(p->vertColors[0].a, 127);  // 255 - (0.75 - 0.5) * 255 / 0.5 = 127.5
-  EXPECT_EQ(p->vertColors[1], Color32(0, 0, 0, 0));  // 1.5 world units away, but 1.5 local
-  EXPECT_EQ(p->vertColors[2].a, 255);  // 0.8 world units away, 0.4 local: inside
+  EXPECT_EQ(At(p, 0).a, 127);  // 255 - (0.75 - 0.5) * 255 / 0.5 = 127.5
+  EXPECT_EQ(At(p, 1), Color32(0, 0, 0, 0));  // 1.5 world units away, but 1.5 local
+  EXPECT_EQ(At(p, 2).a, 255);  // 0.8 world units away, 0.4 local: inside
 }
 
 struct CountCase {
@@ -256,18 +317,18 @@ TEST_F(PaintableTest, ANewBackgroundReachesBareVerticesOnlyAndPaintFadesTowardIt
   EXPECT_EQ(p->vertColors, std::vector<Color32>(3, Color32(255, 255, 255, 0)));
   p->SetTargetColor(Color(0, 1, 0, 1));
   p->ApplyPaint({0, 0, 0}, 1, 2, Color(1, 0, 0, 1));
-  const Color32 ring = p->vertColors[2];
+  const Color32 ring = At(p, 2);
 
   p->SetBGColor(Color(0, 0, 1, 1));
   EXPECT_EQ(p->bgColor, Color32(0, 0, 255, 0));
-  EXPECT_EQ(p->vertColors[0], Color32(255, 0, 0, 255));
-  EXPECT_EQ(p->vertColors[1], Color32(0, 0, 255, 0));
-  EXPECT_EQ(p->vertColors[2], ring);
+  EXPECT_EQ(At(p, 0), Color32(255, 0, 0, 255));
+  EXPECT_EQ(At(p, 1), Color32(0, 0, 255, 0));
+  EXPECT_EQ(At(p, 2), ring);
   EXPECT_EQ(Uploaded(p), p->vertColors);
 
   p->evapSpeed = 5;
   p->Fade(1);
-  EXPECT_EQ(p->vertColors[0], Color32(250, 0, 5, 250));
+  EXPECT_EQ(At(p, 0), Color32(250, 0, 5, 250));
 }
 
 }  // namespace
