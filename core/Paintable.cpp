@@ -236,7 +236,7 @@ struct PaintSplashLanes {
   const Vector3* v;
   Color32* colors;
   Color32* mirror;
-  uint8_t* listed;  // per block of 16: bit 2 set where fading paint landed
+  uint8_t* listed;  // per block of 16: bit 2 where fading paint landed, bit 4 where written
   float px, py, pz, R2, h, h2, ring, scale, eps;
   bool exactRing, noTarget, paintCounts, paintFades, wide;
   uint32_t rgb, paintAlpha, targetRgb;
@@ -317,7 +317,13 @@ size_t SplashLanesNarrow(const PaintSplashLanes& k, size_t i, size_t end, int32_
     const __m128i next = _mm_or_si128(rgbv, _mm_slli_epi32(alphaV, 24));
     const __m128i out = _mm_or_si128(_mm_and_si128(in, next), _mm_andnot_si128(in, old));
     _mm_storeu_si128(cp, out);
-    if (k.mirror) _mm_storeu_si128(reinterpret_cast<__m128i*>(k.mirror + at), out);
+    if (k.mirror) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(k.mirror + at), out);
+      // The mesh is told which blocks changed: those of the first and last lane written.
+      const unsigned bits = unsigned(_mm_movemask_ps(_mm_castsi128_ps(in)));
+      k.listed[(at + size_t(std::countr_zero(bits))) >> 4] |= 4;
+      k.listed[(at + size_t(31 - std::countl_zero(bits))) >> 4] |= 4;
+    }
     const __m128i painted = _mm_andnot_si128(_mm_cmpeq_epi32(alphaV, zero), in);  // in, alpha > 0
     const __m128i before = _mm_and_si128(
         in, _mm_andnot_si128(_mm_cmpeq_epi32(oldA, zero),
@@ -407,7 +413,12 @@ __attribute__((target("avx2"))) size_t SplashLanesWide(const PaintSplashLanes& k
     const __m256i next = _mm256_or_si256(rgbv, _mm256_slli_epi32(alphaV, 24));
     const __m256i out = _mm256_blendv_epi8(old, next, in);
     _mm256_storeu_si256(cp, out);
-    if (k.mirror) _mm256_storeu_si256(reinterpret_cast<__m256i*>(k.mirror + at), out);
+    if (k.mirror) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(k.mirror + at), out);
+      const unsigned bits = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(in)));
+      k.listed[(at + size_t(std::countr_zero(bits))) >> 4] |= 4;
+      k.listed[(at + size_t(31 - std::countl_zero(bits))) >> 4] |= 4;
+    }
     const __m256i painted = _mm256_andnot_si256(_mm256_cmpeq_epi32(alphaV, zero), in);
     const __m256i before = _mm256_and_si256(
         in, _mm256_andnot_si256(_mm256_cmpeq_epi32(oldA, zero),
@@ -437,6 +448,7 @@ struct Paintable::SplashBatch {
   alignas(16) int32_t m[kSplashBatch];
   Color32* colors;
   Color32* mirror;
+  Mesh* mesh;  // the mirror's, told what changed
   float h, h2, ring;
   uint32_t paint;
   FadeRule rule;
@@ -620,9 +632,14 @@ void Paintable::Upload(bool mirrored) {
   if (!mesh) return;
   const auto& m = mesh->mesh();
   if (!m) return;
-  // The mesh already holds every change when they were mirrored into it as they were made.
-  if (!mirrored) m->colors32 = vertColors.items;
-  m->MarkColorsDirty();
+  // The mesh already holds every change when they were mirrored into it as they were made,
+  // and was told which parts changed.
+  if (!mirrored) {
+    m->colors32 = vertColors.items;
+    m->MarkColorsDirty();
+  } else {
+    m->ColorsChanged();
+  }
   // A mirrored upload went to the same mesh: keep the reference (its copy costs two atomics).
   if (!mirrored) uploadedTo = m;
   uploadedVersion = m->ColorVersion();
@@ -678,7 +695,10 @@ void Paintable::FlushSplash(SplashBatch& b, int count) {
     a = b.d2[j] < h2 ? 255u : a;
     const uint32_t v = rgb | (a << 24);
     Store(colors + i, v);
-    if (mirror) Store(mirror + i, v);
+    if (mirror) {
+      Store(mirror + i, v);
+      b.mesh->NoteColorsDirty(i, 1);
+    }
     delta += int32_t(paintCounts && a != 0) - int32_t(b.rule.Counted(old));
     // A vertex that faded before is listed already.
     if (paintFades && a != 0 && !b.rule.Fading(old)) {
@@ -745,20 +765,34 @@ void Paintable::SplashRun(PaintSplashLanes& k, SplashBatch& b, size_t first, siz
     a = d2 < k.h2 ? 255u : a;
     const uint32_t w = k.rgb | (a << 24);
     Store(colors + i, w);
-    if (mirror) Store(mirror + i, w);
+    if (mirror) {
+      Store(mirror + i, w);
+      k.listed[i >> kBlockShift] |= 4;
+    }
     delta += int32_t(k.paintCounts && a != 0) - int32_t(b.rule.Counted(old));
     if (k.paintFades && a != 0) k.listed[i >> kBlockShift] |= 2;
   }
   b.delta += delta;
-  // Blocks that took fading paint were marked; list the ones not listed yet.
-  if (k.paintFades && first < end)
+  // Blocks that took fading paint were marked: list the ones not listed yet. Blocks written
+  // go to the mesh, so that only they are sent to the GPU.
+  if ((k.paintFades || mirror) && first < end) {
+    uint32_t written[64];
+    size_t count = 0;
     for (size_t blk = first >> kBlockShift, last = (end - 1) >> kBlockShift; blk <= last; ++blk) {
       const uint8_t f = blockListed[blk];
-      if (f & 2) {
-        if (!(f & 1)) fadeBlocks.push_back(uint32_t(blk));
-        blockListed[blk] = 1;
+      if (f <= 1) continue;
+      if ((f & 2) && !(f & 1)) fadeBlocks.push_back(uint32_t(blk));
+      if (f & 4) {
+        written[count++] = uint32_t(blk);
+        if (count == 64) {
+          b.mesh->NoteColorChunksDirty(written, count);
+          count = 0;
+        }
       }
+      blockListed[blk] = (f & 3) != 0;
     }
+    if (count) b.mesh->NoteColorChunksDirty(written, count);
+  }
 }
 
 void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float outerRadius,
@@ -774,6 +808,7 @@ void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float out
   SplashBatch b;
   b.colors = vertColors.items.data();
   b.mirror = Mirror();
+  b.mesh = b.mirror ? mesh->mesh().get() : nullptr;
   b.h = h;
   b.h2 = h * h;
   b.ring = R - h;
@@ -949,6 +984,8 @@ void Paintable::SetBGColor(const Color& color) {
       colors[i] = bgColor;
       if (mirror) mirror[i] = bgColor;
     }
+  // Rare (a level's start, a debug change) and mostly the whole surface: all of it goes up.
+  if (mirror) mesh->mesh()->NoteColorsDirty(0, n);
   Upload(mirror != nullptr);
 }
 
@@ -1006,6 +1043,10 @@ void Paintable::Fade(float deltaTime) {
     uint32_t* list = fadeBlocks.data();
     uint8_t* listed = blockListed.data();
     const size_t count = fadeBlocks.size();
+    // Only the listed blocks can change: the mesh is told of them (before the pass drops the
+    // ones that stop moving).
+    static_assert(kBlock == Mesh::kColorChunk);
+    if (mirror) mesh->mesh()->NoteColorChunksDirty(list, count);
     size_t kept = 0;
     int32_t delta = 0;
     const size_t fullBlocks = n >> kBlockShift;

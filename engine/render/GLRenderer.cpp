@@ -137,6 +137,7 @@ struct MeshEntry {
   std::weak_ptr<Mesh> mesh;
   GLuint vao = 0, positions = 0, normals = 0, colors = 0, indices = 0;
   uint64_t geometryVersion = 0, colorVersion = 0;
+  size_t colorCount = 0;  // vertices the colour buffer holds
   GLsizei indexCount = 0;
   bool hasColors = false;
   bool valid = false;
@@ -486,16 +487,36 @@ MeshEntry* MeshFor(const std::shared_ptr<Mesh>& mesh) {
     }
   }
   if (e.valid && e.colorVersion != mesh->ColorVersion()) {
-    e.colorVersion = mesh->ColorVersion();
     ++MutableStats().colorUploads;
+    const bool had = e.hasColors && e.colorCount == n;
     e.hasColors = mesh->colors32.size() == n;
-    if (e.hasColors) {
+    if (e.hasColors && had && e.colorVersion == mesh->ColorsTakenAt() && !mesh->ColorsWhollyDirty()) {
+      // The buffer holds what was taken last: send only the chunks noted since, runs of
+      // neighbouring chunks in one call each.
+      std::vector<uint32_t>& chunks = mesh->DirtyColorChunks();
+      std::sort(chunks.begin(), chunks.end());
+      glBindBuffer(GL_ARRAY_BUFFER, e.colors);
+      const size_t chunk = Mesh::kColorChunk;
+      for (size_t k = 0; k < chunks.size();) {
+        size_t j = k + 1;
+        while (j < chunks.size() && chunks[j] == chunks[j - 1] + 1) ++j;
+        const size_t first = size_t(chunks[k]) * chunk, end = std::min(n, (size_t(chunks[j - 1]) + 1) * chunk);
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first * sizeof(Color32)), GLsizeiptr((end - first) * sizeof(Color32)),
+                        mesh->colors32.data() + first);
+        MutableStats().colorBytes += (end - first) * sizeof(Color32);
+        k = j;
+      }
+    } else if (e.hasColors) {
       UploadBuffer(e.colors, GL_ARRAY_BUFFER, mesh->colors32.data(), n * sizeof(Color32));
+      MutableStats().colorBytes += n * sizeof(Color32);
       glEnableVertexAttribArray(2);
       glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Color32), nullptr);
     } else {
       glDisableVertexAttribArray(2);
     }
+    e.colorCount = e.hasColors ? n : 0;
+    mesh->ColorsTaken();
+    e.colorVersion = mesh->ColorVersion();
   }
   return e.valid ? &e : nullptr;
 }

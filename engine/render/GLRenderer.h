@@ -10,7 +10,8 @@
 // Materials: "VertexPaint" and "Standard" are lit by the scene's first directional light
 // (Lambert plus ambient), "Unlit" is not. Each vertex colour covers the material's colour (the
 // unpainted look) in proportion to its alpha. Mesh buffers go to the GPU when first drawn and
-// again only when the mesh's geometry or colour version moves.
+// again only when the mesh's geometry or colour version moves; colours noted as changed in
+// parts go up as those parts alone.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,6 +57,7 @@ public:
   struct Stats {
     uint64_t geometryUploads = 0;  // since start
     uint64_t colorUploads = 0;     // since start
+    uint64_t colorBytes = 0;       // vertex colour bytes handed to GL, since start
     int meshesDrawn = 0;           // by the last camera
     int particlesDrawn = 0;        // by the last camera
   };

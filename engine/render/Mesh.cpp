@@ -62,6 +62,67 @@ std::shared_ptr<Mesh> Mesh::Clone() const {
   return m;
 }
 
+bool Mesh::SizeChunks() {
+  const size_t n = colors32.size();
+  if (n != vertices.size()) return false;
+  const size_t chunks = (n + kColorChunk - 1) / kColorChunk;
+  if (chunkDirty.size() != chunks) {
+    // Once per mesh (or per size): the lists never grow past this again.
+    chunkDirty.assign(chunks, 0);
+    dirtyChunks.clear();
+    dirtyChunks.reserve(chunks / 2 + 1);
+  }
+  return true;
+}
+
+void Mesh::NoteColorChunks(size_t first, size_t last, size_t end) {
+  if (end > colors32.size() || !SizeChunks()) {
+    wholeColorsDirty = true;
+    return;
+  }
+  const size_t half = (chunkDirty.size() + 1) / 2;
+  for (size_t c = first; c <= last; ++c)
+    if (!chunkDirty[c]) {
+      if (dirtyChunks.size() >= half) {
+        wholeColorsDirty = true;
+        return;
+      }
+      chunkDirty[c] = 1;
+      dirtyChunks.push_back(uint32_t(c));
+    }
+}
+
+void Mesh::NoteColorChunksDirty(const uint32_t* chunks, size_t count) {
+  if (wholeColorsDirty || count == 0) return;
+  if (!SizeChunks()) {
+    wholeColorsDirty = true;
+    return;
+  }
+  const size_t total = chunkDirty.size(), half = (total + 1) / 2;
+  for (size_t k = 0; k < count; ++k) {
+    const uint32_t c = chunks[k];
+    if (c >= total) {
+      wholeColorsDirty = true;
+      return;
+    }
+    if (!chunkDirty[c]) {
+      if (dirtyChunks.size() >= half) {
+        wholeColorsDirty = true;
+        return;
+      }
+      chunkDirty[c] = 1;
+      dirtyChunks.push_back(c);
+    }
+  }
+}
+
+void Mesh::ColorsTaken() {
+  for (uint32_t c : dirtyChunks) chunkDirty[c] = 0;
+  dirtyChunks.clear();
+  wholeColorsDirty = false;
+  colorsTakenAt = colorVersion;
+}
+
 bool Mesh::ReorderVertices(const std::vector<uint32_t>& order) {
   const size_t n = vertices.size();
   if (order.size() != n) return false;

@@ -36,14 +36,34 @@ public:
     colors32 = c;
     MarkColorsDirty();
   }
-  // After writing colors32 in place.
-  void MarkColorsDirty() { ++colorVersion; }
+  // After writing colors32 in place: all of them changed.
+  void MarkColorsDirty() {
+    wholeColorsDirty = true;
+    ++colorVersion;
+  }
+  // ...or only the vertices [first, first + count) did: noted now, shown at the next
+  // ColorsChanged(). The renderer then sends only the noted parts, in chunks of kColorChunk
+  // vertices (past half of the array, all of it: one call costs no more than many).
+  static constexpr size_t kColorChunk = 16;
+  void NoteColorsDirty(size_t first, size_t count) {
+    if (wholeColorsDirty || count == 0) return;
+    NoteColorChunks(first / kColorChunk, (first + count - 1) / kColorChunk, first + count);
+  }
+  // The same for listed chunks (index i covers vertices [i * kColorChunk, (i + 1) * kColorChunk)).
+  void NoteColorChunksDirty(const uint32_t* chunks, size_t count);
+  void ColorsChanged() { ++colorVersion; }
   void MarkGeometryDirty() {
     ++geometryVersion;
-    ++colorVersion;
+    MarkColorsDirty();
   }
   uint64_t ColorVersion() const { return colorVersion; }
   uint64_t GeometryVersion() const { return geometryVersion; }
+
+  // For the renderer: what changed since it last took the colours (at ColorsTakenAt()).
+  bool ColorsWhollyDirty() const { return wholeColorsDirty; }
+  uint64_t ColorsTakenAt() const { return colorsTakenAt; }
+  std::vector<uint32_t>& DirtyColorChunks() { return dirtyChunks; }
+  void ColorsTaken();
 
   void RecalculateNormals();
   Bounds bounds() const;
@@ -55,8 +75,15 @@ public:
   bool ReorderVertices(const std::vector<uint32_t>& order);
 
 private:
+  void NoteColorChunks(size_t first, size_t last, size_t end);
+  bool SizeChunks();
+
   uint64_t colorVersion = 1;
   uint64_t geometryVersion = 1;
+  uint64_t colorsTakenAt = 0;
+  bool wholeColorsDirty = true;
+  std::vector<uint8_t> chunkDirty;     // one flag per chunk
+  std::vector<uint32_t> dirtyChunks;  // the flagged ones, in the order noted
 };
 
 }  // namespace Engine

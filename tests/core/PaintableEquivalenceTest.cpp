@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <memory>
@@ -41,6 +42,24 @@ struct Harness {
   Color AnyColor() { return kPalette[Pick(int(std::size(kPalette)))]; }
 
   const std::shared_ptr<Mesh>& Own() { return p->mesh->mesh(); }
+
+  // What a renderer holds that sends only the parts the surface noted as changed: after every
+  // step it must be what the mesh holds.
+  std::vector<Color32> gpu;
+  uint64_t gpuVersion = 0;
+  void TakeLikeTheRenderer() {
+    Mesh& m = *Own();
+    if (m.ColorVersion() == gpuVersion) return;
+    if (m.ColorsWhollyDirty() || m.ColorsTakenAt() != gpuVersion || gpu.size() != m.colors32.size()) {
+      gpu = m.colors32;
+    } else {
+      const size_t chunk = Mesh::kColorChunk;
+      for (uint32_t c : m.DirtyColorChunks())
+        for (size_t i = c * chunk; i < std::min(gpu.size(), (c + 1) * chunk); ++i) gpu[i] = m.colors32[i];
+    }
+    m.ColorsTaken();
+    gpuVersion = m.ColorVersion();
+  }
 
   // One random operation on both surfaces; returns its name for the failure message.
   std::string Step(float extent) {
@@ -134,6 +153,8 @@ struct Harness {
       return ::testing::AssertionFailure() << "uploads differ";
     const std::vector<Color32>& shown = Own()->colors32;
     if (shown.size() != ref->uploaded.size()) return ::testing::AssertionFailure() << "the mesh shows other colours";
+    TakeLikeTheRenderer();
+    if (gpu != shown) return ::testing::AssertionFailure() << "the parts sent to the GPU miss a change";
     for (size_t i = 0; i < shown.size(); ++i)
       if (!(shown[p->IndexOf(uint32_t(i))] == ref->uploaded[i]))
         return ::testing::AssertionFailure() << "the mesh shows other colours at vertex " << i;

@@ -1,6 +1,7 @@
 // The OpenGL renderer, offscreen on the machine's GL (Mesa's software rasteriser in CI).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -184,6 +185,81 @@ TEST_F(Renderer, BuffersGoUpOnlyWhenTheMeshVersionsMove) {
   ASSERT_TRUE(GLRenderer::RenderFrame(&scene));
   EXPECT_EQ(s.geometryUploads, geometry + 1);
   ExpectColor(Pixel(cam, {2, 0, 0}), Color(0, 0, 0));
+}
+
+// The three strips with each strip's four vertices at the start of a chunk of its own (the rest
+// of each chunk unused), so that a strip's colours can be sent alone.
+std::shared_ptr<Mesh> ChunkedStripsMesh() {
+  auto strips = StripsMesh();
+  auto m = std::make_shared<Mesh>();
+  m->name = "ChunkedStrips";
+  const uint32_t chunk = uint32_t(Mesh::kColorChunk);
+  m->vertices.assign(3 * chunk, Vector3(0));
+  m->normals.assign(3 * chunk, Vector3(0, 0, -1));
+  for (uint32_t s = 0; s < 3; ++s)
+    for (uint32_t k = 0; k < 4; ++k) m->vertices[s * chunk + k] = strips->vertices[s * 4 + k];
+  for (uint32_t i : strips->triangles) m->triangles.push_back(i / 4 * chunk + i % 4);
+  return m;
+}
+
+// Colours noted as changed in parts go up as those parts alone (what a paint splash does);
+// writes in place that were not noted stay off the GPU until the whole array is marked.
+TEST_F(Renderer, ColoursNotedInPartsGoUpAsThosePartsAlone) {
+  Camera* cam = MakeCamera();
+  MeshFilter* f = MakeStrips();
+  f->SetMesh(ChunkedStripsMesh());
+  Mesh& m = *f->mesh();
+  const size_t chunk = Mesh::kColorChunk, n = m.vertices.size();
+  const auto& s = GLRenderer::stats();
+  m.SetColors32(std::vector<Color32>(n, Color32(0, 0, 0, 0)));
+  uint64_t bytes = s.colorBytes;
+  ASSERT_TRUE(GLRenderer::RenderFrame(&scene));
+  EXPECT_EQ(s.colorBytes - bytes, n * 4);
+
+  const Color32 blue(0, 0, 255, 255);
+  auto strip = [&](size_t k) { return m.colors32.begin() + long(k * chunk); };
+  std::fill(m.colors32.begin(), m.colors32.end(), kPaint);  // all three written...
+  m.NoteColorsDirty(chunk + 1, 2);                          // ...the middle one noted
+  m.ColorsChanged();
+  bytes = s.colorBytes;
+  ASSERT_TRUE(GLRenderer::RenderFrame(&scene));
+  EXPECT_EQ(s.colorBytes - bytes, chunk * 4);
+  ExpectColor(Pixel(cam, {0, 0, 0}), kPaint.ToColor());
+  ExpectColor(Pixel(cam, {-2, 0, 0}), kUnpainted);
+  ExpectColor(Pixel(cam, {2, 0, 0}), kUnpainted);
+
+  // Two parts apart: two calls, each its own chunk.
+  std::fill(strip(0), strip(1), blue);
+  std::fill(strip(2), m.colors32.end(), blue);
+  m.NoteColorsDirty(0, 4);
+  m.NoteColorsDirty(2 * chunk, 4);
+  m.ColorsChanged();
+  bytes = s.colorBytes;
+  ASSERT_TRUE(GLRenderer::RenderFrame(&scene));
+  EXPECT_EQ(s.colorBytes - bytes, 2 * chunk * 4);
+  ExpectColor(Pixel(cam, {-2, 0, 0}), blue.ToColor());
+  ExpectColor(Pixel(cam, {0, 0, 0}), kPaint.ToColor());
+  ExpectColor(Pixel(cam, {2, 0, 0}), blue.ToColor());
+
+  // Nothing noted and nothing changed: nothing sent. More than half noted: all of it at once.
+  ASSERT_TRUE(GLRenderer::RenderFrame(&scene));
+  EXPECT_EQ(s.colorBytes - bytes, 2 * chunk * 4);
+  std::fill(m.colors32.begin(), m.colors32.end(), Color32(0, 0, 0, 0));
+  for (size_t k = 0; k < 3; ++k) m.NoteColorsDirty(k * chunk, 1);
+  EXPECT_TRUE(m.ColorsWhollyDirty());
+  m.ColorsChanged();
+  bytes = s.colorBytes;
+  ASSERT_TRUE(GLRenderer::RenderFrame(&scene));
+  EXPECT_EQ(s.colorBytes - bytes, n * 4);
+  ExpectColor(Pixel(cam, {0, 0, 0}), kUnpainted);
+
+  // The geometry changing sends the colours whole again, whatever was noted.
+  m.colors32[chunk] = kPaint;
+  m.NoteColorsDirty(chunk, 1);
+  m.MarkGeometryDirty();
+  bytes = s.colorBytes;
+  ASSERT_TRUE(GLRenderer::RenderFrame(&scene));
+  EXPECT_EQ(s.colorBytes - bytes, n * 4);
 }
 
 TEST_F(Renderer, BrokenMeshIsSkippedWithAWarning) {
