@@ -77,7 +77,7 @@ std::vector<nlohmann::json> Aims(CoreController& core, float band) {
     LevelPaintTarget* t = open[size_t(rng.Next(int32_t(open.size())))];
     const Paintable* p = t->paintable.get();
     const auto& mesh = p->mesh ? p->mesh->sharedMesh() : nullptr;
-    const size_t i = size_t(rng.Next(int32_t(p->verts.size())));
+    const size_t i = p->IndexOf(uint32_t(rng.Next(int32_t(p->verts.size()))));
     if (p->vertColors[i].a > 0 && p->vertColors[i].SameColor(want)) continue;
     Engine::Transform* tr = p->transform();
     const Vector3 world = tr->TransformPoint(p->verts[i]);

@@ -80,8 +80,11 @@ bool AutoPlayer::PickAim(Vector2& screen) {
   for (LevelPaintTarget* t : group->targets) {
     if (t->Completed() || !t->paintable) continue;
     const Paintable* p = t->paintable.get();  // read only: writes would make the surface rebuild
-    for (int i = 0; i < p->TotalVertexCount; ++i)
-      if (!(p->vertColors[size_t(i)].a > 0 && p->vertColors[size_t(i)].SameColor(want))) candidates.push_back({p, i});
+    // In the loaded mesh's vertex order (the surface keeps its own): a seed replays the same aims.
+    for (int o = 0; o < p->TotalVertexCount; ++o) {
+      const size_t i = p->IndexOf(uint32_t(o));
+      if (!(p->vertColors[i].a > 0 && p->vertColors[i].SameColor(want))) candidates.push_back({p, int(i)});
+    }
   }
   // A few of them drawn at random; the first that shows above the turning band and that a
   // ball from the throw origin really reaches (nothing in front of it) wins.
