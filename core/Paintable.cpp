@@ -736,7 +736,11 @@ PaintSplashLanes Paintable::PrepareLanes(const SplashBatch& b, const Vector3& p,
   k.scale = k.ring > 0 ? 255.0f / k.ring : 0.0f;
   k.eps = 1e-3f + 4e-6f * (R2 > 0 ? std::sqrt(R2) : 0.0f) * k.scale;
   k.exactRing = !(k.eps < 0.05f);
+#if defined(__SSE2__)
   k.wide = allowWideKernels && HasAvx2();
+#else
+  k.wide = false;
+#endif
   return k;
 }
 
