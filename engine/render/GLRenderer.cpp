@@ -60,10 +60,18 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uAmbientGround;
+uniform vec4 uHighlight;
 layout(location = 0) out vec4 fragColor;
 void main() {
   float a = clamp(vPaint.a, 0.0, 1.0);
-  vec3 base = vPaint.rgb + uColor.rgb * (1.0 - a);
+  if (uLit == 2) {
+    // A see-through surface (the ground shadow): the vertex colour with its own coverage.
+    fragColor = vec4(a > 0.0 ? vPaint.rgb / a : vec3(0.0), a * uColor.a);
+    return;
+  }
+  // The highlight leans only the unpainted look toward its colour; paint stays as it is.
+  vec3 unpainted = mix(uColor.rgb, uHighlight.rgb, clamp(uHighlight.a, 0.0, 1.0));
+  vec3 base = vPaint.rgb + unpainted * (1.0 - a);
   vec3 light = vec3(1.0);
   float len = length(vNormal);
   if (uLit == 1 && len > 1e-6) {
@@ -162,7 +170,7 @@ struct Gpu {
   bool failed = false;
   GLuint meshProgram = 0, particleProgram = 0;
   GLint uModel = -1, uViewProj = -1, uNormalMatrix = -1, uColor = -1, uLit = -1, uLightDir = -1,
-        uLightColor = -1, uAmbient = -1, uAmbientGround = -1, uParticleViewProj = -1;
+        uLightColor = -1, uAmbient = -1, uAmbientGround = -1, uHighlight = -1, uParticleViewProj = -1;
   GLuint particleVao = 0, particleVbo = 0;
   GLuint uiProgram = 0, uiVao = 0, uiVbo = 0, uiIbo = 0, white = 0, atlas = 0;
   GLint uUiProj = -1, uUiScale = -1, uUiTexture = -1, uUiCoverage = -1;
@@ -264,6 +272,7 @@ bool Ready() {
   g.uLightColor = glGetUniformLocation(g.meshProgram, "uLightColor");
   g.uAmbient = glGetUniformLocation(g.meshProgram, "uAmbient");
   g.uAmbientGround = glGetUniformLocation(g.meshProgram, "uAmbientGround");
+  g.uHighlight = glGetUniformLocation(g.meshProgram, "uHighlight");
   g.uParticleViewProj = glGetUniformLocation(g.particleProgram, "uViewProj");
   glGenVertexArrays(1, &g.particleVao);
   glGenBuffers(1, &g.particleVbo);
@@ -566,17 +575,21 @@ void DrawMeshes(const Camera& cam, Scene& scene, const std::vector<MeshRenderer*
     Color c = mat ? mat->color() : Color::White();
     // A scene without a directional light shows its colours as designed rather than in the dark.
     bool lit = light && (!mat || mat->shaderName() != "Unlit");
+    const bool seeThrough = mat && mat->shaderName() == "Shadow";
     Matrix4x4 model = r->transform()->localToWorldMatrix();
     glm::mat3 m3(model);
     glm::mat3 normal = std::fabs(glm::determinant(m3)) > 1e-12f ? glm::transpose(glm::inverse(m3)) : m3;
     glUniformMatrix4fv(g.uModel, 1, GL_FALSE, &model[0][0]);
     glUniformMatrix3fv(g.uNormalMatrix, 1, GL_FALSE, &normal[0][0]);
     glUniform4f(g.uColor, c.r, c.g, c.b, c.a);
-    glUniform1i(g.uLit, lit ? 1 : 0);
+    glUniform1i(g.uLit, seeThrough ? 2 : lit ? 1 : 0);
+    glUniform4f(g.uHighlight, r->highlight.r, r->highlight.g, r->highlight.b, r->highlight.a);
+    if (seeThrough) glDepthMask(GL_FALSE);
     glBindVertexArray(e->vao);
     // Without colours every vertex is unpainted: alpha 0 shows the material's colour.
     if (!e->hasColors) glVertexAttrib4f(2, 0, 0, 0, 0);
     glDrawElements(GL_TRIANGLES, e->indexCount, GL_UNSIGNED_INT, nullptr);
+    if (seeThrough) glDepthMask(GL_TRUE);
     ++drawn;
   }
   glBindVertexArray(0);

@@ -16,6 +16,9 @@ class Renderer : public Component {
 public:
   std::string sortingLayerName = "Default";
   int sortingOrder = 0;
+  // Run time: a colour the unpainted part of a paint surface leans toward, alpha how far (the
+  // game pulses the parts that take the colour in hand).
+  Color highlight{0, 0, 0, 0};
 
   std::shared_ptr<Material> sharedMaterial() const;
   // Replaces the first slot (adds it when there is none).
