@@ -2,7 +2,8 @@
 // A soft round shadow on the floor under the level being played: it grounds the model, which
 // otherwise floats on a flat stage. It follows the live level and spans its footprint; with no
 // level it is hidden. The disc is made here (dark in the middle, fading to nothing at its rim)
-// and drawn by the renderer on this object with a "Shadow" material.
+// and drawn by the renderer on this object with a "Shadow" material. The scene puts it on a
+// layer of its own that the snapshot camera leaves out: the photo frames the model alone.
 #include <memory>
 
 #include "engine/render/Mesh.h"
