@@ -1,12 +1,13 @@
 // Takes the README's pictures (and any other moment worth a look) from the game itself: a new
 // player's first level, played by the auto player the way a player taps, captured at its start,
-// half painted, on the finish screen and back in the gallery. Headless and seeded, so two runs
-// on the same GL give the same frames.
+// half painted, a moment after its last group is done (the win's burst in the air), on the
+// finish screen and back in the gallery. Headless and seeded, so two runs on the same GL give
+// the same frames.
 //
 //   vermelo-screenshots --out DIR [--size WxH] [--seed N] [--prefix P] [--recolour]
-//     writes P start.png, P half.png, P finish.png and P gallery.png into DIR; with --recolour
-//     the player gives the first colour group another colour first (the finish screen then
-//     points at the photo)
+//     writes P start.png, P half.png, P win.png, P finish.png and P gallery.png into DIR; with
+//     --recolour the player gives the first colour group another colour first (the finish
+//     screen then points at the photo)
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -116,8 +117,11 @@ int main(int argc, char** argv) {
   run(20);  // the balls in flight land, the splashes settle a little
   shot("half.png");
   player->SetEnabled(true);
-  if (!runUntil([&] { return core->CurrentState() == core->GS_LEVEL_ENDED.get(); })) ++failures;
+  if (!runUntil([&] { return core->CurrentState() == core->GS_LEVEL_ENDING.get(); })) ++failures;
   player->SetEnabled(false);
+  run(24);
+  shot("win.png");
+  if (!runUntil([&] { return core->CurrentState() == core->GS_LEVEL_ENDED.get(); })) ++failures;
   run(90);
   shot("finish.png");
   finish->Continue();
