@@ -4,7 +4,7 @@
 // finish screen and back in the gallery. Headless and seeded, so two runs on the same GL give
 // the same frames.
 //
-//   vermelo-screenshots --out DIR [--size WxH] [--seed N] [--prefix P] [--recolour]
+//   vermelo-screenshots --out DIR [--size WxH] [--seed N] [--prefix P] [--recolour] [--assets-dir DIR]
 //     writes P start.png, P half.png, P win.png, P finish.png and P gallery.png into DIR; with
 //     --recolour the player gives the first colour group another colour first (the finish
 //     screen then points at the photo)
@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     if (a == "--out") out = next();
     else if (a == "--prefix") prefix = next();
     else if (a == "--recolour") recolour = true;
+    else if (a == "--assets-dir") Engine::Resources::SetRoot(next());
     else if (a == "--seed") seed = std::strtoull(next().c_str(), nullptr, 10);
     else if (a == "--size") {
       if (std::sscanf(next().c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) {
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else {
-      std::fprintf(stderr, "usage: vermelo-screenshots --out DIR [--size WxH] [--seed N] [--prefix P] [--recolour]\n");
+      std::fprintf(stderr, "usage: vermelo-screenshots --out DIR [--size WxH] [--seed N] [--prefix P] [--recolour] [--assets-dir DIR]\n");
       return 2;
     }
   }

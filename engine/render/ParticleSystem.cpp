@@ -57,6 +57,7 @@ void ParticleSystem::ShapeModule::Fields(Archive& ar) {
   ar("position", position);
   ar("rotation", rotation);
   ar("scale", scale);
+  ar("randomDirectionAmount", randomDirectionAmount);
 }
 
 void ParticleSystem::ColorOverLifetimeModule::Fields(Archive& ar) {
@@ -299,6 +300,14 @@ void ParticleSystem::SampleShape(Vector3& pos, Vector3& dir) {
   Quaternion rot = EulerToQuaternion(shape.rotation);
   pos = shape.position + rot * (shape.scale * pos);
   dir = rot * dir;
+  const float amount = std::clamp(shape.randomDirectionAmount, 0.0f, 1.0f);
+  if (amount > 0) {  // no draw at 0, so systems that do not ask keep their sequences
+    const float len = glm::length(dir);
+    Vector3 any = RandomInUnitSphere();
+    const float anyLen = glm::length(any);
+    any = anyLen > 1e-6f ? any / anyLen : Vector3(0, 0, 1);
+    dir = (len > 1e-6f ? dir / len : Vector3(0, 0, 1)) * (1 - amount) + any * amount;
+  }
 }
 
 void ParticleSystem::EmitOne(float preAge) {

@@ -72,6 +72,9 @@ public:
     Vector3 position{0, 0, 0};
     Vector3 rotation{0, 0, 0};
     Vector3 scale{1, 1, 1};
+    // 0: along the shape's own direction (a mesh's normal); 1: any way at all. Between, the
+    // two are blended, so drops off one flat face fan out instead of flying as one clump.
+    float randomDirectionAmount = 0;
     void Fields(Archive& ar);
   };
   struct ColorOverLifetimeModule {

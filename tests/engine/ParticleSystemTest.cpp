@@ -173,6 +173,36 @@ TEST_F(Particles, MeshShapeEmitsOnTheMeshPlacedByTheShapeAndTheObject) {
   }
 }
 
+// Drops off one flat face: along its normal by default; with some random direction they fan
+// out, still leaving the face's front.
+TEST_F(Particles, RandomDirectionFansParticlesOutAroundTheShapesDirection) {
+  auto plate = std::make_shared<Mesh>();
+  plate->vertices = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+  plate->normals = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+  plate->triangles = {0, 1, 2, 0, 2, 3};
+  for (float amount : {0.0f, 0.5f}) {
+    SCOPED_TRACE(amount);
+    auto* ps = MakeSystem();
+    ps->main.startSpeed = 2;
+    ps->emission.bursts = {{0, 300}};
+    ps->shape.shapeType = ParticleSystemShapeType::Mesh;
+    ps->shape.mesh = plate;
+    ps->shape.randomDirectionAmount = amount;
+    scene.Frame(Step);
+    ASSERT_EQ(ps->particleCount(), 300);
+    float leastAlong = 1;
+    for (const auto& p : ps->particles()) {
+      const Vector3 d = glm::normalize(p.velocity);
+      leastAlong = std::min(leastAlong, -d.z);
+      ASSERT_GE(-d.z, -1e-4f) << "a particle flew into the face";
+    }
+    if (amount == 0)
+      EXPECT_GT(leastAlong, 0.999f);
+    else
+      EXPECT_LT(leastAlong, 0.9f) << "no fanning out";
+  }
+}
+
 TEST_F(Particles, StopEndsEmissionWhileParticlesLiveOutAndClearRemovesThem) {
   auto* ps = MakeSystem();
   ps->main.startLifetime = 0.5f;
