@@ -15,6 +15,7 @@ void CoreDef::Fields(Engine::Archive& ar) {
   ar("autoThrowDelay", autoThrowDelay);
   ar("ballLifetime", ballLifetime);
   ar("ballMaxDistance", ballMaxDistance);
+  ar("ballFadeDistance", ballFadeDistance);
   ar("paintInRadius", paintInRadius);
   ar("paintOutRadius", paintOutRadius);
   ar("paintColorSatMin", paintColorSatMin);

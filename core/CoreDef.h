@@ -25,6 +25,10 @@ public:
   // once it is farther than ballMaxDistance from where it was thrown (0 turns either off).
   float ballLifetime = 4;
   float ballMaxDistance = 40;
+  // Over this last stretch before ballMaxDistance a missed ball shrinks to nothing, so it is
+  // seen flying off instead of hanging as a dot where it was aimed until it vanishes (0: no
+  // shrinking).
+  float ballFadeDistance = 0;
   float paintInRadius = 0;
   float paintOutRadius = 0;
   float paintColorSatMin = 0, paintColorSatMax = 0;

@@ -1,5 +1,7 @@
 #include "core/PaintBall.h"
 
+#include <algorithm>
+
 #include "core/CoreDef.h"
 #include "core/PaintController.h"
 #include "core/Paintable.h"
@@ -77,6 +79,13 @@ bool PaintBall::Retire() {
   const bool tooOld = coreDef->ballLifetime > 0 && Time::time() - thrownAt > coreDef->ballLifetime;
   const Vector3 d = p - thrownFrom;
   const bool tooFar = range > 0 && glm::dot(d, d) > range * range;
+  const float fade = coreDef->ballFadeDistance;
+  if (range > 0 && fade > 0 && visual) {
+    // Thrown along the view, a missed ball stays on the spot it was aimed at and would only
+    // shrink with distance: the last stretch takes it down to nothing.
+    const float left = std::clamp((range - glm::length(d)) / fade, 0.0f, 1.0f);
+    visual->localScale = Vector3(2 * radius * left);
+  }
   if (!tooOld && !tooFar) return false;
   PoolsManager::ReleaseObject(gameObject());
   return true;

@@ -164,4 +164,39 @@ TEST_F(PaintBallTest, AMissedBallGoesBackToItsPoolWithoutBursting) {
   }
 }
 
+// A missed ball shrinks away over the last stretch before it is retired: full size until then,
+// half way through at half size.
+TEST_F(PaintBallTest, AMissedBallShrinksToNothingBeforeItIsRetired) {
+  w.def->ballLifetime = 0;
+  w.def->ballMaxDistance = 3;
+  w.def->ballFadeDistance = 1;
+  PaintBall* ball = PoolsManager::InstantiateTemplate(w.ballTemplate, nullptr);
+  GameObject* look = w.scene->CreateGameObject("Visual", ball->transform());
+  ball->visual = look->transform();
+  ball->transform()->SetPosition({0, 0, 5});
+  ball->Setup(w.def, nullptr);
+  ball->gameObject()->SetActive(true);
+  const float full = 2 * w.def->ballRadius;
+  ball->Throw({0, 0, 10});  // 0.2 a step
+  struct {
+    int steps;
+    float share;  // of the full size, measured at the distance flown before the step
+  } table[] = {{5, 1}, {10, 1}, {13, 0.5f}, {14, 0.3f}};
+  int done = 0;
+  for (const auto& row : table) {
+    for (; done < row.steps; ++done) Step();
+    SCOPED_TRACE(row.steps);
+    ASSERT_TRUE(ball->gameObject()->activeSelf());
+    EXPECT_NEAR(look->transform()->localScale.x, full * row.share, full * 0.12f);
+  }
+  for (int i = 0; i < 3; ++i) Step();
+  EXPECT_FALSE(ball->gameObject()->activeSelf()) << "not retired past its distance";
+  EXPECT_EQ(exploded, 0);
+  // Reused, it is full size again.
+  PaintBall* again = PoolsManager::InstantiateTemplate(w.ballTemplate, nullptr);
+  ASSERT_EQ(again, ball);
+  again->Setup(w.def, nullptr);
+  EXPECT_FLOAT_EQ(look->transform()->localScale.x, full);
+}
+
 }  // namespace
