@@ -22,6 +22,7 @@
 #include "engine/render/GltfWriter.h"
 #include "engine/render/MeshBuilder.h"
 #include "tools/models/Catalogue.h"
+#include "tools/models/Shapes.h"
 
 #include <glm/gtx/quaternion.hpp>
 
@@ -85,55 +86,14 @@ constexpr float kMaxVertexSpacing = kSplashInnerRadius / 4;
 
 float Radians(float deg) { return deg * kPi / 180.0f; }
 
-// A surface of revolution like MeshBuilder::Lathe, swept over [fromDeg, toDeg] only and with
-// the radius scaled by `wave(angle)`: the gores of a balloon, the lobes of a pumpkin, ribs.
+// The profile tools the later models use too.
+using LevelShapes::Arc;
+using LevelShapes::Dense;
+using LevelShapes::Join;
+// A surface of revolution swept over [fromDeg, toDeg], its radius scaled by `wave(angle)`.
 std::shared_ptr<Mesh> Revolve(const std::vector<Vector2>& profile, int segments, float fromDeg = 0,
                               float toDeg = 360, const std::function<float(float)>& wave = nullptr) {
-  auto m = std::make_shared<Mesh>();
-  uint32_t cols = uint32_t(segments + 1);
-  for (const Vector2& p : profile)
-    for (int s = 0; s <= segments; ++s) {
-      // The last column of a full turn lands exactly on the first.
-      float a = Radians(s == segments && toDeg - fromDeg == 360 ? fromDeg
-                                                              : fromDeg + (toDeg - fromDeg) * float(s) / float(segments));
-      float r = p.x * (wave ? wave(a) : 1.0f);
-      m->vertices.push_back({r * std::cos(a), p.y, r * std::sin(a)});
-    }
-  for (uint32_t r = 0; r + 1 < profile.size(); ++r)
-    for (uint32_t s = 0; s < uint32_t(segments); ++s) {
-      uint32_t a = r * cols + s, b = a + cols;
-      m->triangles.insert(m->triangles.end(), {a, b, a + 1, a + 1, b, b + 1});
-    }
-  m->RecalculateNormals();
-  return m;
-}
-
-// Profile points on a circle of radius `R` about (cx, cy), from `deg0` to `deg1` (0 = outwards,
-// 90 = up), never at a negative radius.
-std::vector<Vector2> Arc(float cx, float cy, float R, float deg0, float deg1, int steps) {
-  std::vector<Vector2> out;
-  for (int i = 0; i <= steps; ++i) {
-    float t = Radians(deg0 + (deg1 - deg0) * float(i) / float(steps));
-    float r = cx + R * std::cos(t);
-    out.push_back({std::fabs(r) < 1e-5f ? 0.0f : std::max(r, 0.0f), cy + R * std::sin(t)});
-  }
-  return out;
-}
-
-// Splits every segment of a profile into `n` so that the bands are as dense as the turns.
-std::vector<Vector2> Dense(const std::vector<Vector2>& points, int n) {
-  std::vector<Vector2> out;
-  for (size_t i = 0; i + 1 < points.size(); ++i)
-    for (int k = 0; k < n; ++k) out.push_back(points[i] + (points[i + 1] - points[i]) * (float(k) / float(n)));
-  out.push_back(points.back());
-  return out;
-}
-
-std::vector<Vector2> Join(std::vector<Vector2> a, const std::vector<Vector2>& b) {
-  // The shared end point is kept once.
-  size_t skip = !a.empty() && !b.empty() && glm::length(a.back() - b.front()) < 1e-6f ? 1 : 0;
-  a.insert(a.end(), b.begin() + long(skip), b.end());
-  return a;
+  return LevelShapes::Lathe(profile, segments, fromDeg, toDeg, wave);
 }
 
 // A flat grid from `origin` along `u` and `v`, facing u x v.
