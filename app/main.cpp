@@ -51,8 +51,6 @@ struct OneOffModel {
       std::fprintf(stderr, "vermelo: %s: %s\n", cl.model.c_str(), error.c_str());
       return false;
     }
-    // The picture was drawn in an offscreen context; a window brings its own.
-    Engine::GLRenderer::ContextLost();
     cl.assetsDir = options.assetsDir;
     if (cl.dataDir.empty()) cl.dataDir = (dir / "data").string();
     return true;

@@ -39,6 +39,8 @@ int RunHeadless(Scene& scene, const AppLoopOptions& o) {
 }
 
 int RunWindow(Scene& scene, const AppLoopOptions& o) {
+  // Before the window: SDL tries a GL context of its own while it opens one.
+  GraphicsContext::ReleaseOffscreen();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -151,6 +151,20 @@ void GraphicsContext::WindowClosing() {
   s.window = false;
 }
 
+void GraphicsContext::ReleaseOffscreen() {
+  State& s = S();
+  if (s.window || !s.offscreenTried) return;
+  if (s.offscreenOk) {
+    GLRenderer::ContextLost();
+    eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (s.surface != EGL_NO_SURFACE) eglDestroySurface(s.display, s.surface);
+    eglDestroyContext(s.display, s.context);
+    eglTerminate(s.display);
+    eglReleaseThread();
+  }
+  s = State{};
+}
+
 bool GraphicsContext::IsReady() { return S().window || (S().offscreenTried && S().offscreenOk); }
 bool GraphicsContext::HasWindow() { return S().window; }
 int GraphicsContext::windowWidth() { return S().windowW; }

@@ -18,6 +18,11 @@ public:
   // The app loop, just before the window's context goes away: GPU objects made in it are
   // forgotten (the last screen frame is kept on the CPU first) and later draws go offscreen.
   static void WindowClosing();
+  // The app loop, before it makes a window's context current: an offscreen context made
+  // earlier (a picture drawn before the window opened) is let go, and GPU objects made in it
+  // are forgotten. The GL dispatch refuses to make a GLX context current on a thread where an
+  // EGL one still is (an X error that ends the process). A later Ensure makes a new one.
+  static void ReleaseOffscreen();
 
   // A context exists already (none is made).
   static bool IsReady();

@@ -1,7 +1,8 @@
 // The game in a real window on a virtual X server, driven by real X input (xdotool) through SDL
 // and read back from the server's own screen: a new player's first level starts, a click on the
 // model puts paint where it landed, a drag in the turning band turns the model, Escape leaves
-// the level for the gallery, the settings cog opens its drawer and Escape closes it.
+// the level for the gallery, the settings cog opens its drawer and Escape closes it. And a
+// model file played as a one-off level comes up in a window as the bundled game does.
 //
 // Every wait is on something seen on the screen (or a log line), with deadlines generous enough
 // for a loaded two-core machine. Without an X server to start, the test skips and says so.
@@ -479,6 +480,40 @@ TEST_F(WindowedPlay, ANewPlayerPaintsTurnsLeavesAndOpensTheSettings) {
       30, &closed);
   Save(closed, "6-closed");
   EXPECT_TRUE(shut) << "Escape did not close the drawer (or left the gallery), see " << work;
+}
+
+}  // namespace
+
+namespace {
+
+// A one-off level from a model file draws its picture in an offscreen context before the window
+// opens; the window must still get a context of its own and show the model.
+TEST_F(WindowedPlay, AModelFileIsPlayedInAWindow) {
+  gameLog = (work / "game.log").string();
+  const std::string model = std::string(VERMELO_SOURCE_DIR) + "/tests/data/models/good/house_matrices.glb";
+  game = Spawn({std::string(VERMELO_BINARY_DIR) + "/vermelo", "--model", model},
+               {"DISPLAY=" + displayName, "SDL_VIDEODRIVER=x11", "ALSOFT_DRIVERS=null", "SDL_AUDIODRIVER=dummy"},
+               gameLog);
+  ASSERT_GT(game, 0);
+  Shot shown;
+  std::optional<Clock::time_point> since;
+  const bool drawn = WaitForScreen(
+      [&](const Shot& s) {
+        const Rgb background = s.at(8, kHeight / 2);
+        long n = 0, model = 0;
+        for (int y = kHeight / 4; y < kHeight * 3 / 4; y += 4)
+          for (int x = 0; x < kWidth; x += 4) ++n, model += Diff(s.at(x, y), background) > 30;
+        if (double(model) / double(n) < 0.05) {
+          since.reset();
+          return false;
+        }
+        if (!since) since = Clock::now();
+        return Clock::now() - *since >= std::chrono::seconds(1);  // and the game keeps running
+      },
+      90, &shown);
+  Save(shown, "model");
+  ASSERT_TRUE(drawn) << "the model was not shown in the window, see " << work << "\n" << ReadFile(gameLog);
+  EXPECT_EQ(ReadFile(gameLog).find("X Error"), std::string::npos) << ReadFile(gameLog);
 }
 
 }  // namespace
