@@ -11,14 +11,16 @@ void UIIntParamPopup::Fields(Engine::Archive& ar) {
   UIMenu::Fields(ar);
   ar("text", text);
   ar("locKey", locKey);
+  ar("locKeyOne", locKeyOne);
 }
 
 void UIIntParamPopup::Show(int intParam) {
   using namespace Kesto::Toolkit::Localization;
   if (TextWrapper* label = text.get()) {
+    const std::string& key = intParam == 1 && !locKeyOne.empty() ? locKeyOne : locKey;
     auto* manager = LocalizationManager::Instance();
-    label->SetText(manager ? manager->LocalizeFormat(locKey, {FormatArg(intParam)})
-                           : LocalizationUtils::Localize(nullptr, locKey));
+    label->SetText(manager ? manager->LocalizeFormat(key, {FormatArg(intParam)})
+                           : LocalizationUtils::Localize(nullptr, key));
   }
   UIMenu::Show();
 }

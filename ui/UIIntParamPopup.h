@@ -9,6 +9,8 @@ class UIIntParamPopup : public UIMenu {
 public:
   Engine::Ref<TextWrapper> text;
   std::string locKey;  // a format with one placeholder {0}
+  // The format used instead when the number is 1 ("1 more level"); empty: locKey for every number.
+  std::string locKeyOne;
 
   void Fields(Engine::Archive& ar) override;
 

@@ -160,6 +160,16 @@ TEST(UIIntParamPopupTest, ShowsTheLocalizedFormatWithTheNumber) {
   popup->Show(3);
   EXPECT_TRUE(go->activeSelf());
   EXPECT_EQ(label->text, "Complete 3 more levels");
+  popup->Show(1);  // without a singular key, the one format serves every number
+  EXPECT_EQ(label->text, "Complete 1 more levels");
+
+  locale->keys.Add("more_level", "Complete {0} more level");
+  popup->locKeyOne = "more_level";
+  for (auto [n, expected] : {std::pair{1, "Complete 1 more level"}, {2, "Complete 2 more levels"},
+                             {0, "Complete 0 more levels"}, {-1, "Complete -1 more levels"}}) {
+    popup->Show(n);
+    EXPECT_EQ(label->text, expected);
+  }
 }
 
 }  // namespace
