@@ -225,9 +225,6 @@ bool HasAvx2() {
   return has;
 }
 #endif
-#if defined(__wasm_simd128__)
-#include "core/PaintableSimd128.inl"
-#endif
 
 }  // namespace
 
@@ -243,6 +240,10 @@ struct PaintSplashLanes {
 };
 
 namespace {
+
+#if defined(__wasm_simd128__)
+#include "core/PaintableSimd128.inl"
+#endif
 
 #if defined(__SSE2__)
 // The splash four vertices at a time, straight from the positions: the same operations in the
@@ -752,6 +753,8 @@ void Paintable::SplashRun(PaintSplashLanes& k, SplashBatch& b, size_t first, siz
   size_t i = first;
 #if defined(__SSE2__)
   i = k.wide ? SplashLanesWide(k, i, end, delta) : SplashLanesNarrow(k, i, end, delta);
+#elif defined(__wasm_simd128__)
+  i = SplashLanesSimd128(k, i, end, delta);
 #endif
   Color32* const colors = k.colors;
   Color32* const mirror = k.mirror;

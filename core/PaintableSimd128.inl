@@ -104,3 +104,88 @@ inline void SplashCoverage4(const float* d2, int32_t* m, float h, float ring) {
   mf = wasm_f32x4_pmin(k255, wasm_f32x4_pmax(wasm_f32x4_splat(0.0f), mf));
   wasm_v128_store(m, wasm_i32x4_trunc_sat_f32x4(mf));
 }
+
+// The splash four vertices at a time, straight from the positions, as SplashLanesNarrow: the
+// same operations in the same order as one at a time. There is no quick reciprocal root here,
+// so the fall-off is always the correctly rounded root and division: the plain loop's bytes.
+// A group may reach back before `i` (its lanes there are left alone), never before the
+// array's start: returns where it stopped, `end` unless the array is shorter than a group.
+inline size_t SplashLanesSimd128(const PaintSplashLanes& k, size_t i, size_t end, int32_t& delta) {
+  const v128_t px = wasm_f32x4_splat(k.px), py = wasm_f32x4_splat(k.py), pz = wasm_f32x4_splat(k.pz);
+  const v128_t r2v = wasm_f32x4_splat(k.R2), h2v = wasm_f32x4_splat(k.h2), hv = wasm_f32x4_splat(k.h);
+  const v128_t rv = wasm_f32x4_splat(k.ring), k255 = wasm_f32x4_splat(255.0f), fzero = wasm_f32x4_splat(0.0f);
+  const v128_t rgbv = wasm_i32x4_splat(int32_t(k.rgb)), paintA = wasm_i32x4_splat(int32_t(k.paintAlpha));
+  const v128_t full = wasm_i32x4_splat(255), zero = wasm_i32x4_splat(0), ones = wasm_i32x4_splat(-1);
+  const v128_t maskRgb = wasm_i32x4_splat(int32_t(kRgb)), target = wasm_i32x4_splat(int32_t(k.targetRgb));
+  const v128_t paintCountsV = wasm_i32x4_splat(k.paintCounts ? -1 : 0);
+  const v128_t noTargetV = wasm_i32x4_splat(k.noTarget ? -1 : 0);
+  const bool ringOn = k.ring > 0;
+  const v128_t laneIdx = wasm_i32x4_make(0, 1, 2, 3);
+  v128_t change = zero;  // per lane, counted before minus counted after
+  while (i < end) {
+    // A short last group is the four ending at `end`, with the lanes done already left out.
+    size_t at = i;
+    v128_t valid = ones;
+    if (i + 4 > end) {
+      if (end < 4) break;
+      at = end - 4;
+      valid = wasm_i32x4_gt(laneIdx, wasm_i32x4_splat(int32_t(i - at) - 1));
+    }
+    i = at + 4;
+    const float* f = &k.v[at].x;
+    const v128_t a = wasm_v128_load(f), b = wasm_v128_load(f + 4), c = wasm_v128_load(f + 8);
+    // x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3 -> x, y, z of the four, in shuffles of the form
+    // "two lanes of one, two of the other", which the engines lower to a single instruction.
+    const v128_t x = wasm_i32x4_shuffle(a, wasm_i32x4_shuffle(b, c, 2, 2, 5, 5), 0, 3, 4, 6);
+    const v128_t y = wasm_i32x4_shuffle(wasm_i32x4_shuffle(a, b, 1, 1, 4, 4), wasm_i32x4_shuffle(b, c, 3, 3, 6, 6),
+                                        0, 2, 4, 6);
+    const v128_t z = wasm_i32x4_shuffle(wasm_i32x4_shuffle(a, b, 2, 2, 5, 5), wasm_i32x4_shuffle(c, c, 0, 0, 7, 7),
+                                        0, 2, 4, 6);
+    const v128_t dx = wasm_f32x4_sub(x, px), dy = wasm_f32x4_sub(y, py), dz = wasm_f32x4_sub(z, pz);
+    const v128_t d2 =
+        wasm_f32x4_add(wasm_f32x4_add(wasm_f32x4_mul(dx, dx), wasm_f32x4_mul(dy, dy)), wasm_f32x4_mul(dz, dz));
+    const v128_t in = wasm_v128_and(valid, wasm_f32x4_le(d2, r2v));
+    if (!wasm_v128_any_true(in)) continue;
+    const v128_t inner = wasm_f32x4_lt(d2, h2v);
+    const v128_t ringLanes = wasm_v128_andnot(in, inner);
+    v128_t m = zero;
+    if (ringOn && wasm_v128_any_true(ringLanes)) {
+      v128_t mf = wasm_f32x4_sub(k255, wasm_f32x4_div(wasm_f32x4_mul(wasm_f32x4_sub(wasm_f32x4_sqrt(d2), hv), k255), rv));
+      // Clamped before the conversion (a hairline ring puts inner vertices far out of range).
+      mf = wasm_f32x4_pmin(k255, wasm_f32x4_pmax(fzero, mf));
+      m = wasm_i32x4_trunc_sat_f32x4(mf);
+    }
+    Color32* cp = k.colors + at;
+    const v128_t old = wasm_v128_load(cp);
+    const v128_t oldA = wasm_u32x4_shr(old, 24);
+    const v128_t thicker = wasm_i32x4_gt(oldA, m);  // m below the old coverage: paint's alpha
+    v128_t alphaV = wasm_v128_bitselect(paintA, m, thicker);
+    alphaV = wasm_v128_bitselect(full, alphaV, inner);
+    const v128_t next = wasm_v128_or(rgbv, wasm_i32x4_shl(alphaV, 24));
+    const v128_t out = wasm_v128_bitselect(next, old, in);
+    wasm_v128_store(cp, out);
+    if (k.mirror) {
+      wasm_v128_store(k.mirror + at, out);
+      // The mesh is told which blocks changed: those of the first and last lane written.
+      const unsigned bits = unsigned(wasm_i32x4_bitmask(in));
+      k.listed[(at + size_t(std::countr_zero(bits))) >> 4] |= 4;
+      k.listed[(at + size_t(31 - std::countl_zero(bits))) >> 4] |= 4;
+    }
+    const v128_t painted = wasm_v128_andnot(in, wasm_i32x4_eq(alphaV, zero));  // in, alpha > 0
+    const v128_t before = wasm_v128_and(
+        in, wasm_v128_andnot(wasm_v128_or(noTargetV, wasm_i32x4_eq(wasm_v128_and(old, maskRgb), target)),
+                             wasm_i32x4_eq(oldA, zero)));
+    change = wasm_i32x4_add(change, wasm_i32x4_sub(wasm_v128_and(painted, paintCountsV), before));
+    if (k.paintFades) {
+      // The four span at most two blocks: those of the first and last painted lane.
+      const unsigned bits = unsigned(wasm_i32x4_bitmask(painted));
+      if (bits) {
+        k.listed[(at + size_t(std::countr_zero(bits))) >> 4] |= 2;
+        k.listed[(at + size_t(31 - std::countl_zero(bits))) >> 4] |= 2;
+      }
+    }
+  }
+  delta -= wasm_i32x4_extract_lane(change, 0) + wasm_i32x4_extract_lane(change, 1) +
+           wasm_i32x4_extract_lane(change, 2) + wasm_i32x4_extract_lane(change, 3);
+  return i;
+}
