@@ -90,8 +90,13 @@ web-serve: web
 	@node web/serve.mjs $(WEB_DIR) $(WEB_PORT)
 
 # The browser build played in the system's Chromium, headless, through the DevTools protocol
-# (puppeteer-core, pinned by web/test/package-lock.json, installed with npm ci).
+# (puppeteer-core, pinned by web/test/package-lock.json, installed with npm ci); first the paint
+# tests on the page's own kernels, with node.
 web-test: web
+	@$(WEB_ENV) web/deps.sh $(WEB_DIR)/deps gtest
+	@$(WEB_ENV) emcmake cmake -S web -B $(WEB_DIR)/cmake -DVERMELO_WEB_TESTS=ON >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_DIR)/cmake -j $(JOBS) --target vermelo_web_tests
+	@cd $(WEB_DIR)/cmake && node vermelo_web_tests.js --gtest_brief=1
 	@$(MAKE) --no-print-directory deps PACKAGES="chromium"
 	@command -v npm >/dev/null || $(MAKE) --no-print-directory deps PACKAGES="npm"
 	@cd web/test && if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then \

@@ -4,9 +4,9 @@
 # recipe below changes (a stamp per library), so a second `make web` skips them all.
 set -euo pipefail
 
-DEPS=${1:?usage: deps.sh DEPS_DIR [benchmark]}
+DEPS=${1:?usage: deps.sh DEPS_DIR [benchmark] [gtest]}
 shift
-EXTRA=("$@")  # libraries only some targets need (the benchmark library for make web-bench)
+EXTRA=("$@")  # libraries only some targets need (make web-bench, make web-test)
 mkdir -p "$DEPS/src" "$DEPS/build" "$DEPS/prefix"
 DEPS=$(cd "$DEPS" && pwd)
 PREFIX=$DEPS/prefix
@@ -87,8 +87,13 @@ fetch_source() {
 # Runs recipe function $2 for source package $1 unless its stamp records the same version and
 # recipe.
 build_dep() {
+  fetch_source "$1"
+  build_stamped "$1" "$2"
+}
+
+# Runs recipe $2 on SRC_DIR (version SRC_VERSION) for library $1 unless its stamp matches.
+build_stamped() {
   local pkg=$1 recipe=$2
-  fetch_source "$pkg"
   local want="$SRC_VERSION $(declare -f "$recipe" | sha256sum | cut -c1-16)"
   local stamp=$DEPS/$pkg.stamp
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
@@ -167,6 +172,27 @@ benchmark_recipe() {
   emmake make install >/dev/null
 }
 
+# GoogleTest for the paint tests run on the page's code (make web-test), from the source tree
+# the googletest package installs (the desktop's tests use the same one).
+gtest_recipe() {
+  local f objs=()
+  for f in gtest-all gtest_main; do
+    em++ -O2 -std=c++17 -fwasm-exceptions -I"$1/googletest/include" -I"$1/googletest" -c "$1/googletest/src/$f.cc" -o "$f.o"
+    objs+=("$f.o")
+  done
+  emar rcs libgtest.a "${objs[@]}"
+  install -D -m644 libgtest.a "$PREFIX/lib/libgtest.a"
+  rm -rf "$PREFIX/include/gtest" && cp -r "$1/googletest/include/gtest" "$PREFIX/include/gtest"
+}
+
+# Like build_dep, for a source tree a system package installed.
+build_installed_dep() {
+  [ -d "$3" ] || { echo "No $3: install the $2 package (make deps)" >&2; exit 1; }
+  SRC_VERSION=$(dpkg-query -W -f='${Version}' "$2")
+  SRC_DIR=$3
+  build_stamped "$1" "$4"
+}
+
 build_dep zlib zlib_recipe
 build_dep libspng spng_recipe
 build_dep freetype freetype_recipe
@@ -174,6 +200,7 @@ build_dep bullet bullet_recipe
 for extra in "${EXTRA[@]}"; do
   case $extra in
     benchmark) build_dep benchmark benchmark_recipe ;;
+    gtest) build_installed_dep gtest googletest /usr/src/googletest gtest_recipe ;;
     *) echo "deps.sh: unknown library $extra" >&2; exit 1 ;;
   esac
 done
