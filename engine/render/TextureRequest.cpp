@@ -1,59 +1,50 @@
 #include "engine/render/TextureRequest.h"
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-#include "engine/render/Png.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/TextureRequestWork.h"
 
 namespace Engine {
 
-struct TextureRequest::Work {
-  std::atomic<bool> finished{false};
-  Result result = Result::InProgress;
-  std::string error;
-  Image image;
-};
-
 namespace {
 constexpr const char* kFileScheme = "file://";
+}  // namespace
 
-// Runs on the worker: everything it touches is in `work`, which outlives the request if need be.
-void Load(const std::string& path, TextureRequest::Result& result, std::string& error, Image& image) {
+void TextureRequest::Load(const std::string& path, Work& work) {
   namespace fs = std::filesystem;
   std::error_code ec;
   // Only regular files: a pipe or device could block the worker for ever.
   const fs::file_status status = fs::status(path, ec);
   if (ec || !fs::is_regular_file(status)) {
-    result = TextureRequest::Result::ConnectionError;
-    error = "Cannot open file " + path;
+    work.result = Result::ConnectionError;
+    work.error = "Cannot open file " + path;
     return;
   }
   const auto size = fs::file_size(path, ec);
-  if (ec || size > uintmax_t(TextureRequest::MaxFileBytes)) {
-    result = TextureRequest::Result::ConnectionError;
-    error = ec ? "Cannot read file " + path : "File too large: " + path;
+  if (ec || size > uintmax_t(MaxFileBytes)) {
+    work.result = Result::ConnectionError;
+    work.error = ec ? "Cannot read file " + path : "File too large: " + path;
     return;
   }
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) {
-    result = TextureRequest::Result::ConnectionError;
-    error = "Cannot read file " + path;
+    work.result = Result::ConnectionError;
+    work.error = "Cannot read file " + path;
     return;
   }
   std::string why;
-  if (!Png::Decode(bytes, image, why)) {
-    result = TextureRequest::Result::DataProcessingError;
-    error = "Cannot decode the image " + path + ": " + why;
+  if (!Png::Decode(bytes, work.image, why)) {
+    work.result = Result::DataProcessingError;
+    work.error = "Cannot decode the image " + path + ": " + why;
     return;
   }
-  result = TextureRequest::Result::Success;
+  work.result = Result::Success;
 }
-}  // namespace
 
 TextureRequest::TextureRequest(std::string url) : address(std::move(url)), work(std::make_shared<Work>()) {}
 
@@ -65,23 +56,13 @@ std::shared_ptr<TextureRequest> TextureRequest::GetTexture(const std::string& ur
     request->work->finished = true;
     return request;
   }
-  std::string path = url.substr(std::char_traits<char>::length(kFileScheme));
-  std::shared_ptr<Work> work = request->work;
-  request->worker = std::thread([work, path] {
-    Load(path, work->result, work->error, work->image);
-    work->finished.store(true, std::memory_order_release);
-  });
+  request->Start(url.substr(std::char_traits<char>::length(kFileScheme)));
   return request;
-}
-
-TextureRequest::~TextureRequest() {
-  if (worker.joinable()) worker.join();
 }
 
 bool TextureRequest::isDone() {
   if (outcome != Result::InProgress) return true;
-  if (!work->finished.load(std::memory_order_acquire)) return false;
-  if (worker.joinable()) worker.join();
+  if (!WorkDone()) return false;
   outcome = work->result;
   reason = work->error;
   if (outcome == Result::Success) {

@@ -44,6 +44,11 @@ public:
 private:
   struct Work;
   explicit TextureRequest(std::string url);
+  // Reads and decodes the file into `work`; touches nothing else, so it may run on a worker.
+  static void Load(const std::string& path, Work& work);
+  // How the platform runs Load: desktop on a worker thread, the browser when first polled.
+  void Start(const std::string& path);
+  bool WorkDone();
 
   std::string address;
   std::shared_ptr<Work> work;
