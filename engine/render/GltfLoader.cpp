@@ -238,8 +238,10 @@ bool ReadColors(const tinygltf::Model& model, int index, size_t expected, std::v
   return true;
 }
 
-bool ReadIndices(const tinygltf::Model& model, int index, uint32_t first, size_t vertices,
-                 std::vector<uint32_t>& out, std::string& why) {
+// An index list appended to `out`, each index offset by `first`; every index names one of
+// `vertices`. Triangle lists come in threes; a strip or a fan need not.
+bool ReadIndexList(const tinygltf::Model& model, int index, size_t vertices, std::vector<uint32_t>& out,
+                   std::string& why, uint32_t first = 0, bool inThrees = false) {
   Elements e;
   if (!Access(model, index, e, why)) return false;
   if (e.components != 1 || (e.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
@@ -248,7 +250,7 @@ bool ReadIndices(const tinygltf::Model& model, int index, uint32_t first, size_t
     why = "indices are not unsigned integers";
     return false;
   }
-  if (e.count % 3 != 0) {
+  if (inThrees && e.count % 3 != 0) {
     why = "the index count is not a multiple of 3";
     return false;
   }
@@ -305,7 +307,7 @@ bool BuildMesh(const tinygltf::Model& model, const tinygltf::Mesh& source, Mesh&
       mesh.colors32.insert(mesh.colors32.end(), count, Color32(255, 255, 255, 255));
     }
     if (prim.indices >= 0) {
-      if (!ReadIndices(model, prim.indices, uint32_t(first), count, mesh.triangles, why)) return false;
+      if (!ReadIndexList(model, prim.indices, count, mesh.triangles, why, uint32_t(first), true)) return false;
     } else {
       if (count % 3 != 0) {
         why = "the vertex count is not a multiple of 3";
@@ -316,32 +318,6 @@ bool BuildMesh(const tinygltf::Model& model, const tinygltf::Mesh& source, Mesh&
   }
   if (!allNormals || mesh.normals.size() != mesh.vertices.size()) mesh.RecalculateNormals();
   mesh.MarkGeometryDirty();
-  return true;
-}
-
-// Any index list (a strip or a fan need not come in threes); every index names a vertex.
-bool ReadIndexList(const tinygltf::Model& model, int index, size_t vertices, std::vector<uint32_t>& out,
-                   std::string& why) {
-  Elements e;
-  if (!Access(model, index, e, why)) return false;
-  if (e.components != 1 || (e.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
-                            e.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
-                            e.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)) {
-    why = "indices are not unsigned integers";
-    return false;
-  }
-  out.reserve(e.count);
-  for (size_t i = 0; i < e.count; ++i) {
-    const uint8_t* p = e.At(i);
-    uint32_t v = e.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE    ? *p
-                 : e.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ? Read<uint16_t>(p)
-                                                                             : Read<uint32_t>(p);
-    if (v >= vertices) {
-      why = "index " + std::to_string(v) + " is past the last vertex";
-      return false;
-    }
-    out.push_back(v);
-  }
   return true;
 }
 

@@ -152,11 +152,12 @@ void Scene::SendDisable(Component* c) {
   Guarded(c, [c] { c->OnDisable(); });
 }
 
-void Scene::Activate(GameObject* root) {
-  if (!lifecycle || !root->activeInHierarchy()) return;
-  // The lists are kept between calls so that switching on a pooled copy allocates nothing.
-  // An Awake or OnEnable may switch on other objects: each call works on its own stretch at
-  // the end of the lists and cuts it off after.
+// Activate and Deactivate walk `root`'s objects on the kept lists, each call on its own stretch at
+// their end (a callback may switch other objects on or off, which nests another call), and cut
+// it off after. `each(go, comps)` sees an object's components as they were when it was reached:
+// a component added or removed by a callback does not move them. It returns false to stop.
+template <class F>
+void Scene::WalkKept(GameObject* root, bool childrenFirst, F&& each) {
   struct Trim {
     std::vector<GameObject*>& order;
     std::vector<std::shared_ptr<Component>>& comps;
@@ -167,59 +168,40 @@ void Scene::Activate(GameObject* root) {
     }
   } trim{activateOrder, activateComps, activateOrder.size(), activateComps.size()};
   const size_t begin = activateOrder.size();
-  root->VisitHierarchy(false, [&](const GameObject* go) {
+  root->VisitHierarchy(childrenFirst, [&](const GameObject* go) {
     activateOrder.push_back(const_cast<GameObject*>(go));
     return true;
   });
   const size_t end = activateOrder.size();
-  // Parents wake before children; an Awake that switches its object off stops the rest.
   for (size_t i = begin; i < end; ++i) {
     GameObject* go = activateOrder[i];
-    // Held for the walk: a component added or removed by one of these calls does not move it.
     const size_t compsBegin = activateComps.size();
     activateComps.insert(activateComps.end(), go->components.begin(), go->components.end());
     const size_t compsEnd = activateComps.size();
-    for (size_t j = compsBegin; j < compsEnd; ++j) {
-      Component* c = activateComps[j].get();
-      if (!go->activeInHierarchy() || c->IsDestroyed()) break;
-      SendAwake(c);
-      if (c->enabledFlag && go->activeInHierarchy()) SendEnable(c);
-    }
+    for (size_t j = compsBegin; j < compsEnd; ++j)
+      if (!each(go, activateComps[j].get())) break;
     activateComps.resize(compsBegin);
   }
 }
 
-void Scene::Deactivate(GameObject* root) {
-  // On the same kept lists as switching on, each call on its own stretch at their end: an
-  // OnDisable may switch other objects on or off.
-  struct Trim {
-    std::vector<GameObject*>& order;
-    std::vector<std::shared_ptr<Component>>& comps;
-    size_t orderSize, compsSize;
-    ~Trim() {
-      order.resize(orderSize);
-      comps.resize(compsSize);
-    }
-  } trim{activateOrder, activateComps, activateOrder.size(), activateComps.size()};
-  const size_t begin = activateOrder.size();
-  root->VisitHierarchy(true, [&](const GameObject* go) {
-    activateOrder.push_back(const_cast<GameObject*>(go));
+void Scene::Activate(GameObject* root) {
+  if (!lifecycle || !root->activeInHierarchy()) return;
+  // Parents wake before children; an Awake that switches its object off stops the rest.
+  WalkKept(root, false, [this](GameObject* go, Component* c) {
+    if (!go->activeInHierarchy() || c->IsDestroyed()) return false;
+    SendAwake(c);
+    if (c->enabledFlag && go->activeInHierarchy()) SendEnable(c);
     return true;
   });
-  const size_t end = activateOrder.size();
-  for (size_t i = begin; i < end; ++i) {
-    GameObject* go = activateOrder[i];
-    if (go->activeInHierarchy()) continue;
-    const size_t compsBegin = activateComps.size();
-    activateComps.insert(activateComps.end(), go->components.begin(), go->components.end());
-    const size_t compsEnd = activateComps.size();
-    for (size_t j = compsBegin; j < compsEnd; ++j) {
-      Component* c = activateComps[j].get();
-      StopRoutinesOf(c);
-      SendDisable(c);
-    }
-    activateComps.resize(compsBegin);
-  }
+}
+
+void Scene::Deactivate(GameObject* root) {
+  WalkKept(root, true, [this](GameObject* go, Component* c) {
+    if (go->activeInHierarchy()) return false;
+    StopRoutinesOf(c);
+    SendDisable(c);
+    return true;
+  });
 }
 
 void Scene::OnHierarchyActivationChanged(GameObject* root, bool wasActive) {

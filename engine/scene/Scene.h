@@ -89,6 +89,8 @@ private:
   void SendAwake(Component* c);
   template <class F> void ForEachRunning(F&& f);
   void Deactivate(GameObject* root);
+  template <class F>
+  void WalkKept(GameObject* root, bool childrenFirst, F&& each);
 
   bool lifecycle;
   std::vector<std::shared_ptr<GameObject>> objects;  // creation order
