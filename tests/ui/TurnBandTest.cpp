@@ -1,83 +1,31 @@
 // The shipped game scene: the strip at the bottom of the in-game screen is where a drag turns
 // the model, all of it and nothing more, and a drag there turns the model as far as it says.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cmath>
-#include <filesystem>
-#include <string>
 
-#include "core/CoreController.h"
+#include "GameSceneFixture.h"
 #include "core/CoreDef.h"
 #include "core/InputController.h"
 #include "core/LevelRotator.h"
-#include "engine/assets/SceneLoader.h"
-#include "engine/audio/AudioDevice.h"
-#include "engine/input/Input.h"
-#include "engine/physics/Physics.h"
-#include "engine/platform/Application.h"
-#include "engine/platform/PlayerPrefs.h"
-#include "engine/platform/Screen.h"
-#include "engine/scene/GameObject.h"
-#include "engine/scene/Scene.h"
-#include "engine/services/ar/ARRuntime.h"
-#include "engine/time/Time.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
-#include "shell/AppController.h"
-#include "shell/LevelGroup.h"
-#include "shell/MetaDef.h"
 #include "toolkit/ui/UIUtils.h"
 #include "ui/UICoreGame.h"
 
 using namespace Engine;
-namespace fs = std::filesystem;
+using game_scene::Find;
 
 namespace {
-
-template <class T>
-T* Find(Scene& scene) {
-  for (GameObject* root : scene.RootObjects())
-    if (T* c = root->GetComponentInChildren<T>(true)) return c;
-  return nullptr;
-}
 
 float AngleBetween(const Quaternion& a, const Quaternion& b) {
   float d = std::min(1.0f, std::fabs(glm::dot(glm::normalize(a), glm::normalize(b))));
   return glm::degrees(2 * std::acos(d));
 }
 
-class TurnBand : public ::testing::Test {
+class TurnBand : public GameSceneTest {
 protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("vermelo-turnband-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    Application::SetPersistentDataPath(dir.string());
-    PlayerPrefs::Reload();
-    Time::Reset();
-    Physics::ResetSettings();
-    Input::Reset();
-    Screen::SetSize(540, 960);
-    AudioDevice::PreferNullOutput();
-    ARRuntime::Reset();
-    scene = std::make_unique<Scene>();
-    Input::Attach(*scene);
-    SceneLoader::LoadScene("Game", *scene);
-    app = Find<AppController>(*scene);
-    core = Find<CoreController>(*scene);
+    ASSERT_NO_FATAL_FAILURE(GameSceneTest::SetUp());
     input = Find<InputController>(*scene);
     screen = Find<UICoreGame>(*scene);
-    ASSERT_TRUE(app && core && input && screen);
-    core->onThrowBall.AddListener([this] { ++throws; });
-  }
-  void TearDown() override {
-    scene.reset();
-    ARRuntime::Reset();
-    Input::Reset();
-    fs::remove_all(dir);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) scene->Frame(1 / 60.0f);
+    ASSERT_TRUE(input && screen);
   }
   void PlayFirstLevel() {
     if (core->CurrentLevelTemplate) app->Quit();
@@ -95,13 +43,8 @@ protected:
   }
   Quaternion Orientation() const { return core->CurrentLevelInstance->transform()->rotation(); }
 
-  fs::path dir;
-  std::unique_ptr<Scene> scene;
-  AppController* app = nullptr;
-  CoreController* core = nullptr;
   InputController* input = nullptr;
   UICoreGame* screen = nullptr;
-  int throws = 0;
 };
 
 TEST_F(TurnBand, TheStripCoversTheTurningTouchesAndADragThereTurnsTheModelAsFarAsTheFinger) {
