@@ -90,28 +90,11 @@ float Radians(float deg) { return deg * kPi / 180.0f; }
 using LevelShapes::Arc;
 using LevelShapes::Dense;
 using LevelShapes::Join;
+using LevelShapes::Quad;
 // A surface of revolution swept over [fromDeg, toDeg], its radius scaled by `wave(angle)`.
 std::shared_ptr<Mesh> Revolve(const std::vector<Vector2>& profile, int segments, float fromDeg = 0,
                               float toDeg = 360, const std::function<float(float)>& wave = nullptr) {
   return LevelShapes::Lathe(profile, segments, fromDeg, toDeg, wave);
-}
-
-// A flat grid from `origin` along `u` and `v`, facing u x v.
-std::shared_ptr<Mesh> Quad(const Vector3& origin, const Vector3& u, const Vector3& v, int du, int dv) {
-  auto m = std::make_shared<Mesh>();
-  Vector3 n = glm::normalize(glm::cross(u, v));
-  for (int j = 0; j <= dv; ++j)
-    for (int i = 0; i <= du; ++i) {
-      m->vertices.push_back(origin + u * (float(i) / float(du)) + v * (float(j) / float(dv)));
-      m->normals.push_back(n);
-    }
-  uint32_t row = uint32_t(du + 1);
-  for (int j = 0; j < dv; ++j)
-    for (int i = 0; i < du; ++i) {
-      uint32_t a = uint32_t(j) * row + uint32_t(i);
-      m->triangles.insert(m->triangles.end(), {a, a + 1, a + row, a + 1, a + row + 1, a + row});
-    }
-  return m;
 }
 
 // An open tube of `radius` from `a` to `b`.
