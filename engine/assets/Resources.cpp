@@ -80,7 +80,9 @@ bool IsModelFile(const std::string& file) {
   return ends(".glb") || ends(".gltf");
 }
 
-bool SafeName(const std::string& name) {
+}  // namespace
+
+bool Resources::SafeName(const std::string& name) {
   if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
       name.find('\0') != std::string::npos)
     return false;
@@ -90,7 +92,6 @@ bool SafeName(const std::string& name) {
     if (part == ".." || part == "." || part.empty()) return false;
   return true;
 }
-}  // namespace
 
 void AssetRegistry::Register(const std::string& name, std::type_index type, Factory f) {
   Types().factories[name] = std::move(f);
@@ -211,7 +212,7 @@ void LoadModelFile(const std::string& file, const std::string& path) {
 
 std::shared_ptr<Asset> LoadModelPart(const std::string& name, size_t hash) {
   const std::string file = name.substr(0, hash);
-  if (!SafeName(file) || !IsModelFile(file) || hash + 1 == name.size())
+  if (!Resources::SafeName(file) || !IsModelFile(file) || hash + 1 == name.size())
     throw SerializationError("the model part '" + name + "' is not allowed: write it as models/NAME.glb#PART");
   if (!S().models.count(file)) {
     const std::string path = Resources::PathOf(name);

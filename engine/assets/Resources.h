@@ -28,6 +28,8 @@ public:
   // Full path of a resource file (of the model file, for a part of a model), or "" when there
   // is none. Names that try to leave the content root are refused.
   static std::string PathOf(const std::string& name);
+  // A relative name that stays inside the content root: no "..", ".", empty parts or backslashes.
+  static bool SafeName(const std::string& name);
   static bool Exists(const std::string& name);
   // Parsed file; throws SerializationError naming the file when missing or not JSON.
   static Json LoadJson(const std::string& name);

@@ -24,17 +24,6 @@ uint64_t& Generation() {
   return g;
 }
 
-// A resource name stays inside the content root.
-bool SafeName(const std::string& name) {
-  if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
-      name.find('\0') != std::string::npos)
-    return false;
-  std::stringstream ss(name);
-  std::string part;
-  while (std::getline(ss, part, '/'))
-    if (part == ".." || part == "." || part.empty()) return false;
-  return true;
-}
 }  // namespace
 
 Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
@@ -159,7 +148,7 @@ std::shared_ptr<Texture2D> Texture2D::LoadResource(const std::string& name) {
   // Interface images ask every frame, so a missing one is reported only once.
   auto& loaded = LoadedResources();
   static std::set<std::string> reported;
-  std::string path = SafeName(name) ? Resources::Root() + "/" + name + ".png" : std::string();
+  std::string path = Resources::SafeName(name) ? Resources::Root() + "/" + name + ".png" : std::string();
   // A picture read once is not looked up on disk again: in the browser every file query is a
   // walk through the page's file system, several times a frame.
   if (auto it = loaded.find(path); !path.empty() && it != loaded.end()) return it->second;
