@@ -27,6 +27,7 @@ enum BodyKind : int {
   kTrigger = 4,
   kDynamic = 8,
   kParked = 16,  // a body that left but stays in Bullet, meeting nothing (see PhysicsWorld::Park)
+  kFree = 32,    // a body in free flight, moved by PhysicsWorld itself (also carries kParked)
 };
 
 // A built shape. The top shape carries the Collider* as its user pointer, which is how contact
@@ -98,6 +99,7 @@ struct RigidbodyState {
   Vector3 writtenPosition{0, 0, 0};
   Quaternion writtenRotation = IdentityRotation();
   PhysicsWorld* parkedIn = nullptr;  // the world holding it while it is switched off
+  bool free = false;  // in free flight (see PhysicsWorld::FlyFree)
   std::optional<Vector3> pendingPosition;
   std::optional<Quaternion> pendingRotation;
 };

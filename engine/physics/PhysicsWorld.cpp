@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <unordered_map>
 
@@ -27,6 +28,8 @@ public:
     else if (body->isStaticObject() && listed)
       m_nonStaticRigidBodies.remove(body);
   }
+  // Out of Bullet's step altogether (parked, or in free flight).
+  void Unlist(btRigidBody* body) { m_nonStaticRigidBodies.remove(body); }
 };
 
 namespace {
@@ -65,6 +68,24 @@ bool Near(const btTransform& a, const btTransform& b) {
     if ((a.getBasis()[r] - b.getBasis()[r]).length2() > 1e-10f) return false;
   return true;
 }
+
+// What FinishBody hands Bullet from a body's settings.
+struct Tuning {
+  int layer;
+  float drag, angularDrag;
+  btVector3 gravity;
+};
+Tuning TuningOf(const Rigidbody& rb) {
+  const int l = rb.gameObject()->layer;
+  return {l >= 0 && l < 32 ? l : 0, rb.drag > 0 ? rb.drag : 0, rb.angularDrag > 0 ? rb.angularDrag : 0,
+          rb.useGravity && !rb.isKinematic ? ToBt(Physics::gravity()) : btVector3(0, 0, 0)};
+}
+
+// How close a body in free flight may come to something it could touch before it rejoins
+// Bullet's step: well past Bullet's own pair margins (its box padding and contact threshold).
+constexpr float kFreeReach = 0.25f;
+
+bool Zero(const btVector3& v) { return v.x() == 0 && v.y() == 0 && v.z() == 0; }
 
 btTransform PoseOf(const Transform* t) {
   Quaternion q = t->rotation();
@@ -202,6 +223,11 @@ void PhysicsWorld::Register(Rigidbody* rb) {
 
 void PhysicsWorld::Unregister(Rigidbody* rb) {
   auto& s = *rb->state;
+  if (s.free) {
+    s.free = false;
+    std::erase(freeBodies, rb);
+    RecountFreeLayers();
+  }
   if (s.inWorld) Park(*rb);
   // A body that leaves (a ball going back to its pool) comes back at rest.
   s.body->setLinearVelocity(btVector3(0, 0, 0));
@@ -238,6 +264,9 @@ void PhysicsWorld::Park(Rigidbody& rb) {
   }
   body.setUserIndex2(kParked);
   body.forceActivationState(DISABLE_SIMULATION);
+  // Bullet's step need not walk it, and queries near where it was need not pass it by.
+  dynamics->Unlist(&body);
+  MoveAway(body);
   s.parkedIn = this;
   if (std::find(parked.begin(), parked.end(), &rb) == parked.end()) parked.push_back(&rb);
 }
@@ -313,12 +342,24 @@ void PhysicsWorld::UseShape(RigidbodyState& s, btCollisionShape* shape) {
   s.aabbStale = true;
 }
 
-void PhysicsWorld::Sync(bool steppingNow) {
-  for (Rigidbody* rb : bodies) SyncBody(*rb, steppingNow);
-  for (Collider* c : colliders) SyncCollider(*c);
-  for (Rigidbody* rb : bodies) FinishBody(*rb);
+void PhysicsWorld::Sync(bool steppingNow, bool refreshFree) {
+  if (refreshFree) RefreshFree(0xFFFFFFFFu);
+  for (Rigidbody* rb : bodies)
+    if (!rb->state->free) SyncBody(*rb, steppingNow);
+  for (Collider* c : colliders) {
+    // A part of a body in free flight goes with its body, which KeepFree follows.
+    if (Rigidbody* b = c->state->body; b && b->state->free) continue;
+    SyncCollider(*c);
+  }
+  for (Rigidbody* rb : bodies)
+    if (!rb->state->free) FinishBody(*rb);
   for (Scope& scope : scopes) scope.valid = false;
   membersChanged = false;
+  if (resync) {
+    // A collider joined a body in free flight during the pass: once more, with the body back.
+    resync = false;
+    Sync(steppingNow, false);
+  }
 }
 
 PhysicsWorld::Scope& PhysicsWorld::ScopeFor(uint32_t layerMask) {
@@ -345,8 +386,10 @@ void PhysicsWorld::SyncFor(uint32_t layerMask) {
     Sync(false);
     return;
   }
+  RefreshFree(layerMask);
   Scope& scope = ScopeFor(layerMask);
   for (Rigidbody* rb : scope.bodies) {
+    if (rb->state->free) continue;
     SyncBody(*rb, false);
     // A rebuilt shape leaves the body's list while it is walked: walk a copy.
     scratch.clear();
@@ -355,6 +398,10 @@ void PhysicsWorld::SyncFor(uint32_t layerMask) {
     FinishBody(*rb);
   }
   for (Collider* c : scope.colliders) SyncCollider(*c);
+  if (resync) {
+    resync = false;
+    Sync(false, false);
+  }
 }
 
 void PhysicsWorld::SyncBody(Rigidbody& rb, bool steppingNow) {
@@ -403,6 +450,10 @@ void PhysicsWorld::SyncCollider(Collider& c) {
   const Collider::ShapeParams params = c.Params();
   Rigidbody* rb = AttachedOf(c);
   if (rb && rb->world != this) rb = nullptr;
+  if (rb && rb->state->free && (c.isTrigger ? false : rb->state->children[0].collider != &c)) {
+    Rejoin(*rb);
+    resync = true;
+  }
   const Vector3 center = c.LocalCenter();
   const int layer = c.layer();
   // Unchanged since the last sync: the same shape at the same pose, in the same place.
@@ -528,9 +579,10 @@ void PhysicsWorld::FinishBody(Rigidbody& rb) {
     s.tuned = false;
     s.aabbStale = true;
   }
-  const int layer = rb.gameObject()->layer >= 0 && rb.gameObject()->layer < 32 ? rb.gameObject()->layer : 0;
-  const float d = rb.drag > 0 ? rb.drag : 0, ad = rb.angularDrag > 0 ? rb.angularDrag : 0;
-  const btVector3 gravity = rb.useGravity && !kinematic ? ToBt(Physics::gravity()) : btVector3(0, 0, 0);
+  const Tuning tune = TuningOf(rb);
+  const int layer = tune.layer;
+  const float d = tune.drag, ad = tune.angularDrag;
+  const btVector3 gravity = tune.gravity;
   if (!s.tuned || !s.inWorld || layer != s.appliedLayer || d != s.appliedDrag || ad != s.appliedAngularDrag ||
       rb.freezeRotation != s.appliedFreeze || gravity != s.appliedGravity) {
     body.setUserPointer(&rb);
@@ -572,6 +624,13 @@ void PhysicsWorld::WriteBack() {
     s.writtenPosition = t->position();
     s.writtenRotation = t->rotation();
     s.aabbStale = true;  // Bullet's boxes are from before the step moved the body
+    if (s.free) {
+      // Where it is now; KeepFree sees game code's moves against this.
+      s.poseVersion = t->WorldVersion();
+      s.posePosition = s.writtenPosition;
+      s.poseRotation = s.writtenRotation;
+      s.pose = w;
+    }
   }
 }
 
@@ -579,15 +638,36 @@ void PhysicsWorld::Step(float dt) {
   if (!(dt > 0)) return;
   stepping = true;
   Sync(true);
+  // Who flies free this step: a body in free flight that could meet something rejoins
+  // Bullet's step first; a body that now flies alone leaves it.
+  moving.clear();
+  for (Rigidbody* rb : bodies)
+    if (!rb->state->free && rb->state->inWorld && !rb->state->body->isStaticObject()) moving.push_back(rb);
+  for (size_t i = 0; i < freeBodies.size();) {
+    Rigidbody* rb = freeBodies[i];
+    if (!WithinReach(*rb, dt)) {
+      ++i;
+      continue;
+    }
+    Rejoin(*rb);
+    SyncBody(*rb, true);
+    SyncCollider(*rb->state->children[0].collider);
+    FinishBody(*rb);
+    moving.push_back(rb);
+  }
+  for (Rigidbody* rb : bodies)
+    if (!rb->state->free && CanFlyFree(*rb) && !WithinReach(*rb, dt)) FlyFree(*rb);
   // Bullet moves a proxy left alone for two steps to its tree of still objects, and moving
-  // between its trees makes and frees tree nodes; parked bodies are touched each step so they
-  // wait in the tree of moving ones, where their next throw finds them.
-  for (Rigidbody* rb : parked)
-    if (btBroadphaseProxy* proxy = rb->state->body->getBroadphaseHandle())
-      broadphase->setAabb(proxy, proxy->m_aabbMin, proxy->m_aabbMax, dispatcher.get());
+  // between its trees makes and frees tree nodes; parked bodies and bodies in free flight are
+  // touched each step so they wait in the tree of moving ones, where they come back.
+  for (auto* list : {&parked, &freeBodies})
+    for (Rigidbody* rb : *list)
+      if (btBroadphaseProxy* proxy = rb->state->body->getBroadphaseHandle())
+        broadphase->setAabb(proxy, proxy->m_aabbMin, proxy->m_aabbMax, dispatcher.get());
   dynamics->stepSimulation(dt, 0);  // exactly one step of dt
+  StepFree(dt);
   WriteBack();
-  Sync(false);  // triggers and children follow the bodies that moved
+  Sync(false, false);  // triggers and children follow the bodies that moved
   DetectTriggers();
   stepping = false;
 }
@@ -606,6 +686,11 @@ void PhysicsWorld::DetectTriggers() {
     OverlapProbe probe(&s.object, 0xFFFFFFFFu, true, triggerFound);
     triggerFound.clear();
     dynamics->contactTest(&s.object, probe);
+    if (freeLayers) {
+      btVector3 lo, hi;
+      s.object.getCollisionShape()->getAabb(s.object.getWorldTransform(), lo, hi);
+      AddFreeTo(s.object, lo, hi, 0xFFFFFFFFu, probe);
+    }
     for (Collider* o : probe.found) {
       if (o == t) continue;
       Rigidbody* ra = s.attached;
@@ -850,6 +935,7 @@ void PhysicsWorld::OverlapSwept(btCollisionObject& probeObject, const Vector3& p
     }
     dynamics->contactPairTest(&probeObject, o, probe);
   }
+  AddFreeTo(probeObject, lo, hi, uint32_t(layerMask), probe);
 }
 
 namespace {
@@ -961,6 +1047,174 @@ struct RayProbe : btCollisionWorld::RayResultCallback {
 
 }  // namespace
 
+bool PhysicsWorld::CanFlyFree(Rigidbody& rb) const {
+  const auto& s = *rb.state;
+  if (!freeFlight || !s.inWorld || s.parkedIn || !s.tuned || rb.isKinematic || s.appliedKinematic) return false;
+  if (s.pendingPosition || s.pendingRotation || s.children.size() != 1) return false;
+  const Tuning tune = TuningOf(rb);
+  if (rb.EffectiveMass() != s.appliedMass || tune.layer != s.appliedLayer || tune.drag != s.appliedDrag ||
+      tune.angularDrag != s.appliedAngularDrag || rb.freezeRotation != s.appliedFreeze ||
+      !(tune.gravity == s.appliedGravity) || !Zero(tune.gravity))
+    return false;
+  const btRigidBody& body = *s.body;
+  if (!Zero(body.getTotalForce()) || !Zero(body.getTotalTorque()) || !Zero(body.getAngularVelocity()))
+    return false;
+  Collider* part = s.children[0].collider;
+  const auto& cs = *part->state;
+  if (part->world != this || part->isTrigger || part->gameObject() != rb.gameObject() || cs.body != &rb ||
+      !cs.built.shape || cs.built.shape.get() != s.children[0].shape || body.getCollisionShape() != s.children[0].shape)
+    return false;
+  if (!(part->Params() == cs.builtParams) || part->LocalCenter() != cs.syncedCenter || part->layer() != cs.syncedLayer)
+    return false;
+  // Bodies in free flight never meet one another.
+  for (uint32_t m = freeLayers | (1u << unsigned(tune.layer)); m; m &= m - 1)
+    if (!Physics::GetIgnoreLayerCollision(tune.layer, std::countr_zero(m))) return false;
+  return true;
+}
+
+bool PhysicsWorld::KeepFree(Rigidbody& rb) {
+  if (!CanFlyFree(rb)) return false;
+  auto& s = *rb.state;
+  Transform* t = rb.transform();
+  const uint64_t v = t->WorldVersion();
+  if (v == s.poseVersion) return true;
+  if (t->lossyScale() != s.children[0].collider->state->builtScale) return false;
+  // As SyncBody: game code moved it, a teleport that keeps its velocity.
+  s.posePosition = t->position();
+  s.poseRotation = t->rotation();
+  s.pose = PoseOf(t);
+  s.poseVersion = v;
+  if (s.posePosition != s.writtenPosition || s.poseRotation != s.writtenRotation) {
+    s.body->setWorldTransform(s.pose);
+    s.body->setInterpolationWorldTransform(s.pose);
+  }
+  s.writtenPosition = s.posePosition;
+  s.writtenRotation = s.poseRotation;
+  return true;
+}
+
+bool PhysicsWorld::WithinReach(Rigidbody& rb, float dt) {
+  const btRigidBody& body = *rb.state->body;
+  const btCollisionShape* shape = body.getCollisionShape();
+  btVector3 lo, hi, lo2, hi2;
+  btTransform at = body.getWorldTransform();
+  shape->getAabb(at, lo, hi);
+  at.setOrigin(at.getOrigin() + body.getLinearVelocity() * dt);
+  shape->getAabb(at, lo2, hi2);
+  lo.setMin(lo2);
+  hi.setMax(hi2);
+  const btVector3 pad(kFreeReach, kFreeReach, kFreeReach);
+  lo -= pad;
+  hi += pad;
+  struct Find : btBroadphaseAabbCallback {
+    const btCollisionObject* self = nullptr;
+    int layer = 0;
+    bool found = false;
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (found || o == self || (o->getUserIndex2() & (kTrigger | kParked))) return true;
+      found = !Physics::GetIgnoreLayerCollision(layer, o->getUserIndex());
+      return true;
+    }
+  } find;
+  find.self = &body;
+  find.layer = rb.state->appliedLayer;
+  dynamics->getBroadphase()->aabbTest(lo, hi, find);
+  if (find.found) return true;
+  // Bodies in Bullet's step may come this way during the step.
+  for (Rigidbody* other : moving) {
+    if (other == &rb || other->state->free) continue;
+    const btRigidBody& o = *other->state->body;
+    if (Physics::GetIgnoreLayerCollision(find.layer, o.getUserIndex())) continue;
+    btVector3 olo, ohi;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), olo, ohi);
+    const btVector3 reach = o.getLinearVelocity().absolute() * dt + pad;
+    if (TestAabbAgainstAabb2(lo, hi, olo - reach, ohi + reach)) return true;
+  }
+  return false;
+}
+
+void PhysicsWorld::FlyFree(Rigidbody& rb) {
+  auto& s = *rb.state;
+  btRigidBody& body = *s.body;
+  if (btBroadphaseProxy* proxy = body.getBroadphaseHandle()) {
+    dynamics->getPairCache()->cleanProxyFromPairs(proxy, dispatcher.get());
+    dynamics->getPairCache()->removeOverlappingPairsContainingProxy(proxy, dispatcher.get());
+  }
+  // Bullet passes it by as it does a parked body.
+  body.setUserIndex2(kBody | kDynamic | kParked | kFree);
+  body.forceActivationState(DISABLE_SIMULATION);
+  dynamics->Unlist(&body);
+  MoveAway(body);
+  s.free = true;
+  freeBodies.push_back(&rb);
+  freeLayers |= 1u << unsigned(s.appliedLayer);
+}
+
+void PhysicsWorld::Rejoin(Rigidbody& rb) {
+  auto& s = *rb.state;
+  if (!s.free) return;
+  s.free = false;
+  std::erase(freeBodies, &rb);
+  RecountFreeLayers();
+  dynamics->Relist(s.body.get());
+  s.tuned = false;  // FinishBody hands Bullet its flags and activation again
+  s.aabbStale = true;
+  s.poseVersion = 0;
+}
+
+void PhysicsWorld::StepFree(float dt) {
+  for (Rigidbody* rb : freeBodies) {
+    btRigidBody& b = *rb->state->body;
+    // What Bullet's step does to a body that meets nothing, call for call.
+    b.applyDamping(dt);
+    b.predictIntegratedTransform(dt, b.getInterpolationWorldTransform());
+    b.setHitFraction(1);
+    btTransform next;
+    b.predictIntegratedTransform(dt, next);
+    b.proceedToTransform(next);
+  }
+}
+
+void PhysicsWorld::RefreshFree(uint32_t layerMask) {
+  if (!(layerMask & freeLayers)) return;
+  for (size_t i = 0; i < freeBodies.size();) {
+    Rigidbody* rb = freeBodies[i];
+    if (!((layerMask >> unsigned(rb->state->appliedLayer)) & 1u) || KeepFree(*rb))
+      ++i;
+    else
+      Rejoin(*rb);  // leaves the list; synced with the others
+  }
+}
+
+void PhysicsWorld::MoveAway(btRigidBody& body) {
+  btBroadphaseProxy* proxy = body.getBroadphaseHandle();
+  if (!proxy) return;
+  // Far from anything, each in a spot of its own, so neither queries nor Bullet's pair
+  // search walk it.
+  const unsigned slot = farSlot++ % 65536u;
+  const btVector3 at(1e6f + 4.0f * float(slot % 256u), 1e6f, 1e6f + 4.0f * float(slot / 256u));
+  broadphase->setAabb(proxy, at, at + btVector3(1, 1, 1), dispatcher.get());
+}
+
+void PhysicsWorld::AddFreeTo(btCollisionObject& probe, const btVector3& lo, const btVector3& hi, uint32_t layerMask,
+                             btCollisionWorld::ContactResultCallback& result) {
+  if (!(layerMask & freeLayers)) return;
+  const btVector3 pad(1e-3f, 1e-3f, 1e-3f);
+  for (Rigidbody* rb : freeBodies) {
+    if (!((layerMask >> unsigned(rb->state->appliedLayer)) & 1u)) continue;
+    btRigidBody& body = *rb->state->body;
+    btVector3 blo, bhi;
+    body.getCollisionShape()->getAabb(body.getWorldTransform(), blo, bhi);
+    if (TestAabbAgainstAabb2(lo - pad, hi + pad, blo, bhi)) dynamics->contactPairTest(&probe, &body, result);
+  }
+}
+
+void PhysicsWorld::RecountFreeLayers() {
+  freeLayers = 0;
+  for (Rigidbody* rb : freeBodies) freeLayers |= 1u << unsigned(rb->state->appliedLayer);
+}
+
 const btCompoundShape& PhysicsWorld::CompoundOf(const Rigidbody& rb) { return rb.state->compound; }
 const ColliderShape* PhysicsWorld::BuiltOf(const Collider& c) {
   return c.state->hasBuilt && c.state->built.shape ? &c.state->built : nullptr;
@@ -970,6 +1224,30 @@ std::vector<RaycastHit> PhysicsWorld::Ray(const Vector3& from, const Vector3& to
                                           bool triggers, bool all) {
   RayProbe probe(ToBt(from), ToBt(to), uint32_t(layerMask), triggers, all);
   dynamics->rayTest(probe.from, probe.to, probe);
+  if (uint32_t(layerMask) & freeLayers) {
+    const btTransform a(btQuaternion::getIdentity(), probe.from), b(btQuaternion::getIdentity(), probe.to);
+    const btVector3 d = probe.to - probe.from;
+    for (Rigidbody* rb : freeBodies) {
+      if (!((uint32_t(layerMask) >> unsigned(rb->state->appliedLayer)) & 1u)) continue;
+      btRigidBody& body = *rb->state->body;
+      btVector3 lo, hi;
+      body.getCollisionShape()->getAabb(body.getWorldTransform(), lo, hi);
+      // The segment against the box first (slabs).
+      float t0 = 0, t1 = 1;
+      for (int k = 0; k < 3 && t0 <= t1; ++k) {
+        if (std::fabs(d[k]) < 1e-12f) {
+          if (probe.from[k] < lo[k] || probe.from[k] > hi[k]) t0 = 2;
+          continue;
+        }
+        float ta = (lo[k] - probe.from[k]) / d[k], tb = (hi[k] - probe.from[k]) / d[k];
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+      }
+      if (t0 > t1) continue;
+      btCollisionWorld::rayTestSingle(a, b, &body, body.getCollisionShape(), body.getWorldTransform(), probe);
+    }
+  }
   return std::move(probe.hits);
 }
 

@@ -36,7 +36,7 @@ public:
   void Evict(Rigidbody* rb);
 
   // stepping: this is the fixed step, so pending MovePosition/MoveRotation apply now.
-  void Sync(bool stepping);
+  void Sync(bool stepping, bool refreshFree = true);
   // What a query on these layers can see, moved to where its transforms are now. Every query
   // would otherwise re-sync every body (each flying ball's look-ahead skips the balls' own
   // layer, so the balls need not follow each other's queries). Which bodies and colliders sit
@@ -60,6 +60,10 @@ public:
   btDiscreteDynamicsWorld& bullet();
 
   static bool PairAllowed(const btCollisionObject* a, const btCollisionObject* b);
+  // Bodies that fly alone go outside Bullet's step (see FlyFree); off, every body steps in
+  // Bullet. Both give the same motion; the switch is there to show it.
+  static inline bool freeFlight = true;
+  size_t FreeBodyCount() const { return freeBodies.size(); }
   static const btCompoundShape& CompoundOf(const Rigidbody& rb);
   // The collider's shape as Bullet has it now, or null.
   static const ColliderShape* BuiltOf(const Collider& c);
@@ -78,6 +82,25 @@ private:
   // What Bullet collides the body as: its compound, or its only part's own shape.
   void UseShape(RigidbodyState& s, btCollisionShape* shape);
   static Rigidbody* AttachedOf(Collider& c);
+  // Free flight. A dynamic body of one solid part on its own object, on a layer that meets
+  // neither itself nor any other flying layer, with no gravity, force, torque or spin acting,
+  // flies in a straight line; while nothing it could touch is within reach of its step, it
+  // leaves Bullet's step (no box updates, pairs, islands or solver for it) and is moved here
+  // by Bullet's own integration calls, so its motion is the same to the bit. It rejoins
+  // Bullet's step before anything could touch it, or when game code changes what it is.
+  // Queries, rays and triggers still find it where it is.
+  bool CanFlyFree(Rigidbody& rb) const;
+  bool KeepFree(Rigidbody& rb);  // follows game code's moves; false: it must rejoin
+  bool WithinReach(Rigidbody& rb, float dt);
+  void FlyFree(Rigidbody& rb);
+  void Rejoin(Rigidbody& rb);
+  void RejoinNow(Rigidbody& rb, bool stepping);
+  void StepFree(float dt);
+  void RefreshFree(uint32_t layerMask);
+  void MoveAway(btRigidBody& body);
+  void AddFreeTo(btCollisionObject& probe, const btVector3& lo, const btVector3& hi, uint32_t layerMask,
+                 btCollisionWorld::ContactResultCallback& result);
+  void RecountFreeLayers();
   // A collider or body left: drop it from the kept query lists instead of listing them again.
   void Forget(Collider* c);
   void Forget(Rigidbody* rb);
@@ -94,6 +117,11 @@ private:
   std::vector<Collider*> colliders;  // in order of waking
   std::vector<Rigidbody*> bodies;
   std::vector<Rigidbody*> parked;  // switched off, still in Bullet
+  std::vector<Rigidbody*> freeBodies;  // in free flight
+  uint32_t freeLayers = 0;             // the layers of the bodies in free flight
+  std::vector<Rigidbody*> moving;      // bodies in Bullet's step that move, this step
+  std::vector<Rigidbody*> rejoined;    // bodies that left free flight during a query's sync
+  unsigned farSlot = 0;
   std::vector<std::pair<int32_t, int32_t>> overlapping;  // trigger pairs by instance id, sorted
   // Kept between steps so finding triggers allocates nothing once warm.
   std::vector<std::pair<int32_t, int32_t>> overlapNow;
@@ -106,7 +134,6 @@ private:
     uint32_t mask = 0;
     bool valid = false;
     std::vector<Rigidbody*> bodies;
-  std::vector<Rigidbody*> parked;  // switched off, still in Bullet
     std::vector<Collider*> colliders;  // standing alone (static or trigger) or not yet built
   };
   Scope scopes[4];
@@ -114,6 +141,7 @@ private:
   std::vector<btCollisionObject*> candidates;
   unsigned nextScope = 0;
   bool membersChanged = true;  // a collider or body came since the last full sync
+  bool resync = false;         // a sync pass brought a body back from free flight
   static inline uint64_t bodiesEpoch = 1;  // bumped when any body comes or goes, in any world
   Scope& ScopeFor(uint32_t layerMask);
 };

@@ -14,6 +14,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -462,6 +463,16 @@ TEST_F(PhysicsTest, BodiesAndCollidersComeFromSceneData) {
   EXPECT_TRUE(Physics::OverlapSphere({1.9f, 10, 0}, 0.01f, Physics::AllLayers,
                                      QueryTriggerInteraction::Ignore).empty());
   EXPECT_NEAR(capsule->bounds().max.x, 2, 1e-4f);
+
+  // The layers that pass through one another come from the scene too; a bad entry is skipped.
+  SceneLoader::BuildOne(Json::parse(R"({"name": "Physics", "components": [
+      {"type": "PhysicsSettings", "ignoreLayerCollisions": [[8, 8], [3], [4, 40], [2, 6]]}]})"),
+                        scene, nullptr, ctx);
+  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(8, 8));
+  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(6, 2));
+  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(8, 9));
+  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(3, 3));
+  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(4, 4));
 }
 
 }  // namespace
@@ -502,3 +513,110 @@ TEST_F(PhysicsTest, QueriesOnSomeLayersSeeTheirCollidersWhereTheyAreNow) {
 }
 
 }  // namespace
+
+// Balls that fly alone leave Bullet's step; everything they do must stay as it was with
+// every body stepping in Bullet, to the bit.
+namespace {
+struct Flights {
+  std::vector<Vector3> positions, velocities;
+  std::vector<Quaternion> rotations;
+  std::vector<std::string> rayHits, found, entered;
+  size_t mostInFreeFlight = 0;
+};
+
+struct NameLog : Component {
+  std::vector<std::string>* log = nullptr;
+  void OnTriggerEnter(Collider* other) override { log->push_back(other->gameObject()->name); }
+};
+
+Flights FlyBalls(bool freeFlight) {
+  Time::Reset();
+  PhysicsWorld::freeFlight = freeFlight;
+  Flights out;
+  Scene scene;
+  auto object = [&](const char* name, Vector3 at, int layer) {
+    GameObject* go = scene.CreateGameObject(name);
+    go->transform()->localPosition = at;
+    go->layer = layer;
+    return go;
+  };
+  object("Ground", {0, -0.5f, 0}, 0)->AddComponent<BoxCollider>()->size = {40, 1, 40};
+  object("Wall", {0, 1, 10}, 0)->AddComponent<BoxCollider>()->size = {20, 4, 1};
+  GameObject* gate = object("Gate", {0, 1, 5}, 0);
+  gate->AddComponent<BoxCollider>()->isTrigger = true;
+  gate->AddComponent<NameLog>()->log = &out.entered;
+  struct Ball {
+    Rigidbody* body;
+    Transform* t;
+  };
+  std::vector<Ball> balls;
+  auto ball = [&](const char* name, Vector3 at, Vector3 velocity, int layer = 8, bool gravity = false) {
+    GameObject* go = object(name, at, layer);
+    go->AddComponent<SphereCollider>()->radius = 0.1f;
+    auto* body = go->AddComponent<Rigidbody>();
+    body->useGravity = gravity;
+    body->mass = 0.1f;
+    body->AddForce(velocity, ForceMode::VelocityChange);
+    balls.push_back({body, go->transform()});
+  };
+  ball("Straight", {0, 1, 0}, {0, 0, 12});           // through the gate, off the wall, back
+  ball("Turned", {1, 1, 0}, {0.5f, 0.5f, 5});         // game code turns it every step
+  ball("Moved", {2, 1, 0}, {3, 0, 0});                // teleported, pushed, sped up
+  ball("Falling", {-1, 1, 0}, {0, 2, 1}, 8, true);    // under gravity: stays in Bullet
+  ball("Crossing", {-3, 1, 4}, {6, 0, 0}, 9);         // meets Straight's layer on the way
+  ball("Twin", {0, 1.05f, -1}, {0, 0, 12});           // on Straight's heels, passes through it
+
+  for (int step = 0; step < 150; ++step) {
+    Transform* turned = balls[1].t;
+    turned->LookAt(turned->position() + balls[1].body->velocity() + Vector3(0, 0, 0.01f * float(step)));
+    if (step == 20) balls[2].t->SetPosition({2, 2, 3});
+    if (step == 30) balls[2].body->AddForce({0, 0, 2}, ForceMode::Force);
+    if (step == 40) balls[2].body->SetVelocity({-1, 0, 2});
+    scene.Frame(0.02f);
+    for (const Ball& b : balls) {
+      out.positions.push_back(b.t->position());
+      out.rotations.push_back(b.t->rotation());
+      out.velocities.push_back(b.body->velocity());
+    }
+    RaycastHit hit;
+    out.rayHits.push_back(Physics::Raycast({0, 1, -2}, {0, 0, 1}, 30, Physics::AllLayers, hit)
+                              ? hit.collider->gameObject()->name + " " + std::to_string(hit.distance)
+                              : "");
+    for (Collider* c : Physics::OverlapSphere(balls[2].t->position(), 1.5f, 1 << 8))
+      out.found.push_back(std::to_string(step) + " " + c->gameObject()->name);
+    if (PhysicsWorld* w = PhysicsWorld::For(&scene, false))
+      out.mostInFreeFlight = std::max(out.mostInFreeFlight, w->FreeBodyCount());
+  }
+  PhysicsWorld::freeFlight = true;
+  return out;
+}
+}  // namespace
+
+TEST_F(PhysicsTest, BallsFlyingAloneMoveAndMeetAsInBulletsOwnStep) {
+  Physics::IgnoreLayerCollision(8, 8);
+  const Flights bullet = FlyBalls(false), free = FlyBalls(true);
+  EXPECT_EQ(bullet.mostInFreeFlight, 0u);
+  EXPECT_GE(free.mostInFreeFlight, 3u) << "the straight, turned and moved balls flew free";
+  ASSERT_EQ(free.positions.size(), bullet.positions.size());
+  for (size_t i = 0; i < free.positions.size(); ++i) {
+    ASSERT_EQ(free.positions[i], bullet.positions[i]) << "ball " << i % 6 << " at step " << i / 6;
+    ASSERT_EQ(free.rotations[i], bullet.rotations[i]) << "ball " << i % 6 << " at step " << i / 6;
+    ASSERT_EQ(free.velocities[i], bullet.velocities[i]) << "ball " << i % 6 << " at step " << i / 6;
+  }
+  // Nothing lost along the way: the wall turned the straight ball back, the crossing ball
+  // knocked something, the trigger saw the balls that went through, the ray and the query found
+  // the balls where they were.
+  EXPECT_LT(free.velocities[free.velocities.size() - 6].z, 0) << "the wall sent it back";
+  EXPECT_EQ(free.entered, bullet.entered);
+  EXPECT_FALSE(free.entered.empty());
+  EXPECT_EQ(free.rayHits, bullet.rayHits);
+  EXPECT_NE(std::count(free.rayHits.begin(), free.rayHits.end(), "Wall 11.500000"), std::ptrdiff_t(free.rayHits.size()))
+      << "the ray met balls too";
+  // Which balls a query finds, in any order.
+  auto sorted = [](std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  EXPECT_EQ(sorted(free.found), sorted(bullet.found));
+  EXPECT_GT(free.found.size(), 150u) << "the query found other balls than the one it sits on";
+}
