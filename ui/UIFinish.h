@@ -2,10 +2,12 @@
 // The screen over the finished level: take a snapshot, share it, or go back to the gallery
 // through the rating popup and the one-time reminder request.
 #include <cstdint>
+#include <vector>
 
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "ui/UIMenu.h"
 
 class UIShare;
@@ -28,6 +30,21 @@ public:
   // The screen under this one (the in-game screen): told to step aside ("Covered") while the
   // finish screen is up, so its header and turning band do not crowd "Well done!".
   Engine::Ref<Kesto::Toolkit::UI::UIMenuBase> coveredScreen;
+  // While the screen is up the model is framed under `modelTop` and over `modelBottom` (the
+  // title and the panel) with `modelMargin` canvas pixels to spare: the game camera glides back
+  // and aside as far as that needs, in `modelFrameDuration` seconds, and is put back on Hide.
+  // Without both, or in AR, the camera stays where it is.
+  Engine::Ref<Engine::UI::RectTransform> modelTop;
+  Engine::Ref<Engine::UI::RectTransform> modelBottom;
+  float modelMargin = 24;
+  float modelFrameDuration = 0.35f;
+
+  // Where the camera at `home` goes so the points fall within the viewport box [x0,x1] x [y0,y1]
+  // (bottom-up): back along its view just enough for them to fit, then aside just enough for
+  // them to be inside (centred on an axis where they fill it). Points already inside: `home`.
+  static Engine::Vector3 FramedPosition(Engine::Camera& cam, Engine::Vector3 home,
+                                        const std::vector<Engine::Vector3>& points, float x0, float x1, float y0,
+                                        float y1);
 
   void Fields(Engine::Archive& ar) override;
 
@@ -44,9 +61,17 @@ public:
 
 protected:
   void Update() override;
+  void OnDisable() override;
 
 private:
   void SetCovered(bool covered);
+  void StartFraming();
+  bool AimFraming();  // works out framedTo for the screen as it is now
+  void StopFraming();
+  Engine::Ref<Engine::Camera> framedCam;  // set while the camera is moved
+  Engine::Vector3 framedFrom{0}, framedTo{0};
+  float framedAt = 0;  // unscaled time the glide began
+  int framedWidth = 0, framedHeight = 0;
   bool continued = false;
   float shotAt = -1;  // unscaled time of the last snapshot taken, -1 for none
 };

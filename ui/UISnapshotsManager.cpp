@@ -147,21 +147,25 @@ bool UISnapshotsManager::TakeSnapShot(Level* level) {
   return true;
 }
 
-void UISnapshotsManager::FrameModel(Engine::Camera& cam, Level* level, const Zone& zone) {
-  if (snapModelMargin < 0) return;
-  AppController* app = AppController::Instance();
-  CoreController* core = app ? app->coreGame.get() : nullptr;
-  Level* live = core ? core->CurrentLevelInstance.get() : nullptr;
-  if (!live || core->CurrentLevelTemplate.get() != level) return;
-  // The model as drawn: its visible meshes, without the colour pickups floating beside it.
+std::vector<Engine::Vector3> UISnapshotsManager::ModelPoints(Level& live, const Engine::Camera& cam) {
   std::vector<Engine::Vector3> points;
-  for (Engine::MeshRenderer* r : live->GetComponentsInChildren<Engine::MeshRenderer>()) {
+  for (Engine::MeshRenderer* r : live.GetComponentsInChildren<Engine::MeshRenderer>()) {
     auto* filter = r->GetComponent<Engine::MeshFilter>();
     if (!r->isActiveAndEnabled() || !filter || !filter->sharedMesh() || r->GetComponentInParent<Pickup>()) continue;
     if (!cam.IsLayerVisible(r->gameObject()->layer)) continue;
     const Engine::Matrix4x4 m = r->transform()->localToWorldMatrix();
     for (const Engine::Vector3& v : filter->sharedMesh()->vertices) points.push_back(Engine::Vector3(m * Engine::Vector4(v, 1)));
   }
+  return points;
+}
+
+void UISnapshotsManager::FrameModel(Engine::Camera& cam, Level* level, const Zone& zone) {
+  if (snapModelMargin < 0) return;
+  AppController* app = AppController::Instance();
+  CoreController* core = app ? app->coreGame.get() : nullptr;
+  Level* live = core ? core->CurrentLevelInstance.get() : nullptr;
+  if (!live || core->CurrentLevelTemplate.get() != level) return;
+  const std::vector<Engine::Vector3> points = ModelPoints(*live, cam);
   if (points.empty()) return;
   Engine::Transform* t = cam.transform();
   const Engine::Vector3 right = t->right(), up = t->up(), forward = t->forward();

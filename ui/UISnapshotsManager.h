@@ -66,6 +66,9 @@ public:
   };
   static Zone SnapshotZone(int screenWidth, int screenHeight, int captureWidth, int captureHeight,
                            float snapHeightRatio, float snapDeltaHeightRatio);
+  // The live level's model as `cam` draws it: the world positions of the vertices of its visible
+  // meshes, without the colour pickups floating beside it.
+  static std::vector<Engine::Vector3> ModelPoints(Level& live, const Engine::Camera& cam);
 
 protected:
   void InitInstance() override;

@@ -7,6 +7,7 @@
 #include "engine/ui/EventSystem.h"
 #include "toolkit/ui/UIMenuBase.h"
 #include "ui/UIFinish.h"
+#include "ui/UISnapshotsManager.h"
 
 namespace {
 
@@ -107,6 +108,55 @@ TEST_F(ScreenAnimations, TheFinishScreenCoversTheInGameScreenAndPromotesThePhoto
   Frames(30);
   EXPECT_FLOAT_EQ(Alpha(coreGame), 1.0f) << "a new level brings the header back";
   EXPECT_TRUE(TakesTouches(coreGame));
+}
+
+// In any window shape the finished model stands whole between "Well done!" and the panel (the
+// camera steps back and aside as far as needed), a portrait phone keeps its view nearly as it
+// was, and the next level is played from the camera's own place.
+TEST_F(ScreenAnimations, TheFinishScreenFramesTheModelBetweenTheTitleAndThePanel) {
+  Frames(2);
+  struct Case {
+    int w, h;
+    bool portrait;
+  };
+  for (const Case& c : {Case{720, 1280, true}, Case{900, 900, false}, Case{1280, 720, false}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    Screen::SetSize(c.w, c.h);
+    ASSERT_NO_FATAL_FAILURE(EnsurePlaying());
+    Frames(30);
+    Camera* cam = core->cam.get();
+    ASSERT_TRUE(cam);
+    const Vector3 home = cam->transform()->position();
+    UIFinish* finish = Finished();
+    ASSERT_TRUE(finish && finish->gameObject()->activeInHierarchy());
+    Frames(60);  // the title has popped and the panel risen
+    auto rect = [](Transform* t) {
+      auto* rt = dynamic_cast<UI::RectTransform*>(t);
+      const float s = rt->canvas()->EffectiveScaleFactor();
+      const UI::Rect r = rt->CanvasRect();
+      return UI::Rect{r.x * s, r.y * s, r.width * s, r.height * s};
+    };
+    const UI::Rect title = rect(finish->transform()->Find("Title/Label")), panel = rect(finish->transform()->Find("Panel"));
+    float y0 = INFINITY, y1 = -INFINITY, x0 = INFINITY, x1 = -INFINITY;
+    for (const Vector3& p : UISnapshotsManager::ModelPoints(*core->CurrentLevelInstance, *cam)) {
+      const Vector3 v = cam->WorldToViewportPoint(p);
+      x0 = std::min(x0, v.x * float(c.w)), x1 = std::max(x1, v.x * float(c.w));
+      y0 = std::min(y0, v.y * float(c.h)), y1 = std::max(y1, v.y * float(c.h));
+    }
+    EXPECT_GT(y0, panel.y + panel.height) << "the panel covers the model's foot";
+    EXPECT_LT(y1, title.y) << "the model reaches into the title";
+    EXPECT_GT(x0, 0);
+    EXPECT_LT(x1, float(c.w));
+    EXPECT_GT(y1 - y0, 0.15f * float(c.h)) << "the model is still a picture, not a speck";
+    const float moved = glm::length(cam->transform()->position() - home);
+    if (c.portrait) {
+      EXPECT_LT(moved, 0.3f) << "a phone held upright keeps its view";
+    }
+
+    finish->Continue();
+    for (int i = 0; i < 120 && finish->gameObject()->activeSelf(); ++i) Frames(1);
+    EXPECT_EQ(cam->transform()->position(), home) << "the camera is back for the next level";
+  }
 }
 
 }  // namespace
