@@ -77,6 +77,8 @@ public:
   static void RegisterProperty(const std::string& name, PropertySetter setter);
 
 protected:
+  // The frame hook stays as it is: the machine steps in LateUpdate, Update(float) is the explicit step.
+  using Component::Update;
   void Awake() override;
   void OnEnable() override;
   void LateUpdate() override;
