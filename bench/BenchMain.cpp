@@ -2,10 +2,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <vector>
 
 #include "bench/BenchResults.h"
+#include "core/Paintable.h"
 
 namespace {
 
@@ -79,7 +81,17 @@ void PrintRatio(const std::string& label, const std::string& a, const std::strin
 }  // namespace Bench
 
 int main(int argc, char** argv) {
+  // --narrow_kernels: the paint kernels four lanes wide (SSE2) where the processor has AVX2 too.
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--narrow_kernels") == 0)
+      Paintable::allowWideKernels = false;
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
   benchmark::Initialize(&argc, argv);
+  benchmark::AddCustomContext("paint_kernels", Paintable::KernelPath());
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   KeepingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

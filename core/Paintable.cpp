@@ -713,6 +713,16 @@ void Paintable::FlushSplash(SplashBatch& b, int count) {
   b.delta += delta;
 }
 
+const char* Paintable::KernelPath() {
+#if defined(__SSE2__)
+  return allowWideKernels && HasAvx2() ? "AVX2" : "SSE2";
+#elif defined(__wasm_simd128__)
+  return "SIMD128";
+#else
+  return "scalar";
+#endif
+}
+
 PaintSplashLanes Paintable::PrepareLanes(const SplashBatch& b, const Vector3& p, float R2) const {
   PaintSplashLanes k;
   k.v = verts.items.data();
@@ -1079,7 +1089,8 @@ void Paintable::Fade(float deltaTime) {
     } else
 #elif defined(__wasm_simd128__)
     if (fadeTable.stepped) {
-      const int kind = (rule.force ? 4 : 0) | (rule.noTarget ? 2 : 0) | (mirror ? 1 : 0);
+      const int kind =
+          (fadeTable.up != 0 ? 8 : 0) | (rule.force ? 4 : 0) | (rule.noTarget ? 2 : 0) | (mirror ? 1 : 0);
       kept = FadeBlocksSimd128Kind(kind, list, count, listed, fullBlocks, n, colors, mirror, fadeTable.down,
                                    fadeTable.up, Word(T), rule, tab, delta);
     } else

@@ -68,6 +68,9 @@ public:
   // Whether the fade may use the processor's wider vector instructions when it has them;
   // tests turn this off to check the narrow kernels, which give the same bytes.
   static inline bool allowWideKernels = true;
+  // The vector instructions the paint kernels run on here ("AVX2", "SSE2", "SIMD128" or
+  // "scalar"), as allowWideKernels leaves them (benchmarks say which path they measured).
+  static const char* KernelPath();
 
 protected:
   void Awake() override;

@@ -10,18 +10,32 @@ inline int32_t BlockDelta(const uint32_t* old, const Color32* now, const FadeRul
   return d;
 }
 
+// A value the compiler must take as it is. Without it, it re-creates constants inside the loops
+// and rewrites mask arithmetic (into selects, or unsigned comparisons), which the engines lower
+// to several instructions where the plain operations are one each.
+inline v128_t Opaque(v128_t x) {
+  __asm__("" : "+r"(x));
+  return x;
+}
+
 // The stepped fade of the listed blocks, as FadeBlocksStepped: max(x - down, min(x + up, to))
 // on bytes, sixteen at a time; the short last block one vertex at a time; a block that finds
-// nothing moving leaves the list. Returns how many blocks stay listed.
-template <bool kForce, bool kNoTarget, bool kMirror>
+// nothing moving leaves the list. Returns how many blocks stay listed. Without kRises (a move
+// below one step) no channel rises: the step is then max(x - down, min(x, to)).
+// The coverage mask is the colour mask's complement (and-not): one value fewer to keep in the
+// sixteen vector registers of the processors the pages run on.
+template <bool kForce, bool kNoTarget, bool kMirror, bool kRises>
 size_t FadeBlocksSimd128(uint32_t* list, size_t count, uint8_t* listed, size_t fullBlocks, size_t n,
                          Color32* colors, Color32* mirror, uint8_t down8, uint8_t up8, uint32_t toWord,
                          const FadeRule& rule, const uint8_t (&tab)[4][256], int32_t& delta) {
   constexpr bool kRecount = !kForce && !kNoTarget;
-  const v128_t rgb = wasm_i32x4_splat(int32_t(kRgb)), alpha = wasm_i32x4_splat(int32_t(~kRgb));
+  const v128_t rgb = Opaque(wasm_i32x4_splat(int32_t(kRgb)));
+  const v128_t low = Opaque(wasm_i32x4_splat(1));  // marks a moving lane apart from a landing one
   const v128_t zero = wasm_i32x4_splat(0), ones = wasm_i32x4_splat(-1);
-  const v128_t down = wasm_u8x16_splat(down8), up = wasm_u8x16_splat(up8), to = wasm_i32x4_splat(int32_t(toWord));
-  const v128_t bg = wasm_i32x4_splat(int32_t(rule.bgRgb)), target = wasm_i32x4_splat(int32_t(rule.targetRgb));
+  const v128_t down = Opaque(wasm_u8x16_splat(down8)), up = Opaque(wasm_u8x16_splat(up8));
+  const v128_t to = Opaque(wasm_i32x4_splat(int32_t(toWord)));
+  const v128_t bg = Opaque(wasm_i32x4_splat(int32_t(rule.bgRgb)));
+  const v128_t target = Opaque(wasm_i32x4_splat(int32_t(rule.targetRgb)));
   v128_t change = zero;  // per lane, counted before minus counted after
   size_t kept = 0;
   int32_t d = 0;
@@ -37,35 +51,37 @@ size_t FadeBlocksSimd128(uint32_t* list, size_t count, uint8_t* listed, size_t f
       // The block's old colours stay in registers for the rare recount, not in a copy.
       v128_t v[4];
       for (int q = 0; q < 4; ++q) v[q] = wasm_v128_load(p + 4 * q);
-      v128_t idle = ones, landed = zero;
+      // Per lane: nonzero where the colour moves, and above the lowest bit where it lands on
+      // the target's colour as well.
+      v128_t moved = zero;
       for (int q = 0; q < 4; ++q) {
-        const v128_t bare = wasm_i32x4_eq(wasm_v128_and(v[q], alpha), zero);
+        const v128_t bare = wasm_i32x4_eq(wasm_v128_andnot(v[q], rgb), zero);
         const v128_t on = wasm_i32x4_eq(wasm_v128_and(v[q], rgb), target);
-        const v128_t keep = kForce ? bare : kNoTarget ? ones : wasm_v128_or(bare, on);
-        v128_t next =
-            wasm_u8x16_max(wasm_u8x16_sub_sat(v[q], down), wasm_u8x16_min(wasm_u8x16_add_sat(v[q], up), to));
+        const v128_t keep = Opaque(kForce ? bare : kNoTarget ? ones : wasm_v128_or(bare, on));
+        v128_t next = wasm_u8x16_max(wasm_u8x16_sub_sat(v[q], down),
+                                     wasm_u8x16_min(kRises ? wasm_u8x16_add_sat(v[q], up) : v[q], to));
         const v128_t nextRgb = wasm_v128_and(next, rgb);
         // Paint back at the background's colour is bare at once.
-        next = wasm_v128_andnot(next, wasm_v128_and(wasm_i32x4_eq(nextRgb, bg), alpha));
+        next = wasm_v128_andnot(next, wasm_v128_andnot(Opaque(wasm_i32x4_eq(nextRgb, bg)), rgb));
         const v128_t out = wasm_v128_bitselect(v[q], next, keep);
         wasm_v128_store(p + 4 * q, out);
         if (kMirror) wasm_v128_store(m + 4 * q, out);
-        idle = wasm_v128_and(idle, keep);
         if (kRecount) {
-          landed = wasm_v128_or(landed, wasm_v128_andnot(wasm_i32x4_eq(nextRgb, target), keep));
+          moved = wasm_v128_or(moved, wasm_v128_andnot(wasm_v128_or(Opaque(wasm_i32x4_eq(nextRgb, target)), low), keep));
         } else {
-          const v128_t nextBare = wasm_i32x4_eq(wasm_v128_and(next, alpha), zero);
+          moved = wasm_v128_or(moved, wasm_v128_andnot(ones, keep));
+          const v128_t nextBare = wasm_i32x4_eq(wasm_v128_andnot(next, rgb), zero);
           const v128_t before = wasm_v128_andnot(kNoTarget ? ones : on, bare);
           const v128_t after = wasm_v128_andnot(kNoTarget ? ones : wasm_i32x4_eq(nextRgb, target), nextBare);
           change = wasm_i32x4_add(change, wasm_v128_andnot(wasm_i32x4_sub(after, before), keep));
         }
       }
-      if (kRecount && wasm_v128_any_true(landed)) {
+      if (kRecount && wasm_v128_any_true(wasm_v128_andnot(moved, low))) {
         alignas(16) uint32_t old[16];
         for (int q = 0; q < 4; ++q) wasm_v128_store(old + 4 * q, v[q]);
-        d += BlockDelta(old, colors + first, rule);
+        d += BlockDelta(old, p, rule);
       }
-      moving = !wasm_i32x4_all_true(idle);
+      moving = wasm_v128_any_true(moved);
     }
     if (moving)
       list[kept++] = blk;
@@ -78,19 +94,21 @@ size_t FadeBlocksSimd128(uint32_t* list, size_t count, uint8_t* listed, size_t f
   return kept;
 }
 
-// The kernel for this frame's rule: kind is force << 2 | noTarget << 1 | mirrored.
+// The kernel for this frame's rule: kind is rises << 3 | force << 2 | noTarget << 1 | mirrored.
 inline size_t FadeBlocksSimd128Kind(int kind, uint32_t* list, size_t count, uint8_t* listed, size_t fullBlocks,
                                     size_t n, Color32* colors, Color32* mirror, uint8_t down, uint8_t up,
                                     uint32_t to, const FadeRule& rule, const uint8_t (&tab)[4][256],
                                     int32_t& delta) {
   using Kernel = size_t (*)(uint32_t*, size_t, uint8_t*, size_t, size_t, Color32*, Color32*, uint8_t, uint8_t,
                             uint32_t, const FadeRule&, const uint8_t(&)[4][256], int32_t&);
-  static constexpr Kernel kernels[8] = {
-      FadeBlocksSimd128<false, false, false>, FadeBlocksSimd128<false, false, true>,
-      FadeBlocksSimd128<false, true, false>,  FadeBlocksSimd128<false, true, true>,
-      FadeBlocksSimd128<true, false, false>,  FadeBlocksSimd128<true, false, true>,
-      FadeBlocksSimd128<true, true, false>,   FadeBlocksSimd128<true, true, true>};
-  return kernels[kind & 7](list, count, listed, fullBlocks, n, colors, mirror, down, up, to, rule, tab, delta);
+#define VERMELO_FADE_KERNELS(R)                                                                    \
+  FadeBlocksSimd128<false, false, false, R>, FadeBlocksSimd128<false, false, true, R>,             \
+      FadeBlocksSimd128<false, true, false, R>, FadeBlocksSimd128<false, true, true, R>,           \
+      FadeBlocksSimd128<true, false, false, R>, FadeBlocksSimd128<true, false, true, R>,           \
+      FadeBlocksSimd128<true, true, false, R>, FadeBlocksSimd128<true, true, true, R>
+  static constexpr Kernel kernels[16] = {VERMELO_FADE_KERNELS(false), VERMELO_FADE_KERNELS(true)};
+#undef VERMELO_FADE_KERNELS
+  return kernels[kind & 15](list, count, listed, fullBlocks, n, colors, mirror, down, up, to, rule, tab, delta);
 }
 
 // A splash's coverage for four vertices from their squared distances: the same correctly

@@ -16,11 +16,14 @@ const filter = process.env.WEB_BENCH_FILTER ||
 const extra = (process.env.WEB_BENCH_ARGS || '').split(/\s+/).filter(Boolean);
 const args = [`--benchmark_filter=${filter}`, ...extra];
 
-// Per-iteration real time in nanoseconds by name, and the frame's counters.
+// Per-iteration real time in nanoseconds by name, and the frame's counters; `kernels` is the
+// vector path the paint kernels took.
 const parse = (json) => {
   const unit = { ns: 1, us: 1e3, ms: 1e6, s: 1e9 };
   const out = new Map();
-  for (const b of JSON.parse(json).benchmarks) {
+  const all = JSON.parse(json);
+  out.kernels = all.context.paint_kernels || '?';
+  for (const b of all.benchmarks) {
     if (b.run_type === 'aggregate' && b.aggregate_name !== 'median') continue;
     const name = b.run_type === 'aggregate' ? b.run_name : b.name;
     if (b.run_type !== 'aggregate' && out.has(name) && out.get(name).median) continue;
@@ -29,9 +32,9 @@ const parse = (json) => {
   return out;
 };
 
-const runNative = () => {
+const runNative = (more = []) => {
   const file = path.join(os.tmpdir(), `vermelo-bench-native-${process.pid}.json`);
-  execFileSync(nativeBench, [...args, `--benchmark_out=${file}`, '--benchmark_out_format=json'],
+  execFileSync(nativeBench, [...args, ...more, `--benchmark_out=${file}`, '--benchmark_out_format=json'],
     { stdio: ['ignore', 'ignore', 'inherit'] });
   const json = fs.readFileSync(file, 'utf8');
   fs.rmSync(file, { force: true });
@@ -70,16 +73,28 @@ const started = Date.now();
 const hasNative = fs.existsSync(nativeBench);
 if (!hasNative) console.log(`web-bench: no native benchmarks at ${nativeBench}; the page's figures alone`);
 const native = hasNative ? runNative() : new Map();
+// Where the desktop took its eight-lane kernels, the four-lane ones (the page's width) as well.
+const narrow = hasNative && native.kernels === 'AVX2' ? runNative(['--narrow_kernels']) : null;
 const web = await runWeb();
 
 const fmt = (ns) => (ns === undefined ? '-' : ns >= 1e6 ? (ns / 1e6).toFixed(2) + ' ms' : (ns / 1e3).toFixed(1) + ' us');
-console.log(`\n${'benchmark'.padEnd(40)} ${'native'.padStart(10)} ${'page'.padStart(10)} ${'page/native'.padStart(12)}`);
+const wide = native.kernels || '-', four = narrow ? narrow.kernels : null;
+console.log(`\nPaint kernels: native ${wide}${four ? ` and ${four}` : ''}, page ${web.kernels}; the goal compares ` +
+  `the page with native ${wide}. Times are medians of one run each: they move with the machine's load.`);
+const head = [`native ${wide}`.padStart(12)];
+if (four) head.push(`native ${four}`.padStart(12));
+head.push('page'.padStart(10), `page/${wide}`.padStart(11));
+if (four) head.push(`page/${four}`.padStart(11));
+console.log(`${'benchmark'.padEnd(40)} ${head.join(' ')}`);
 for (const [name, w] of web) {
-  const n = native.get(name);
-  const ratio = n ? (w.ns / n.ns).toFixed(2) : '-';
+  const n = native.get(name), s = narrow && narrow.get(name);
+  const ratio = (x) => (x ? (w.ns / x.ns).toFixed(2) : '-');
   const kernel = /^(Splash|Fade)\//.test(name) && !/half:0/.test(name);
-  console.log(`${name.padEnd(40)} ${fmt(n && n.ns).padStart(10)} ${fmt(w.ns).padStart(10)} ${ratio.padStart(12)}` +
-    (kernel ? '   goal <= 2' : ''));
+  const cols = [fmt(n && n.ns).padStart(12)];
+  if (four) cols.push(fmt(s && s.ns).padStart(12));
+  cols.push(fmt(w.ns).padStart(10), ratio(n).padStart(11));
+  if (four) cols.push(ratio(s).padStart(11));
+  console.log(`${name.padEnd(40)} ${cols.join(' ')}` + (kernel ? '   goal <= 2' : ''));
 }
 const frameName = [...web.keys()].find((k) => k.startsWith('Frame/LargestLevel'));
 const frame = frameName && web.get(frameName);
