@@ -162,7 +162,12 @@ void GraphicsContext::ReleaseOffscreen() {
     eglTerminate(s.display);
     eglReleaseThread();
   }
-  s = State{};
+  // Field by field: gcc 12 raises a false -Warray-bounds on moving a whole fresh State in.
+  s.offscreenTried = s.offscreenOk = false;
+  s.display = EGL_NO_DISPLAY;
+  s.context = EGL_NO_CONTEXT;
+  s.surface = EGL_NO_SURFACE;
+  s.description = "no OpenGL context";
 }
 
 bool GraphicsContext::IsReady() { return S().window || (S().offscreenTried && S().offscreenOk); }
