@@ -10,6 +10,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "bench/BenchResults.h"
 #include "tests/core/LiteralPaint.h"
@@ -144,25 +147,61 @@ void SplashLiteral(benchmark::State& state) {
   benchmark::DoNotOptimize(l.PaintedVertexCount);
 }
 
-// The bytes a splash must touch, streamed as fast as a plain loop goes: each affected vertex's
-// position read, its colour read and written, and its colour written to the mesh.
+// The bytes a splash must touch, streamed as fast as the machine goes: each affected vertex's
+// position read, its colour read and written, and its colour written to the mesh. Written
+// with the same vector width as the splash's kernels (a plain loop over the 12-byte positions
+// stays scalar and measures the loop, not the memory: about twice as slow).
+#if defined(__SSE2__)
+void StreamTouched4(const Vector3* pos, uint32_t* c, uint32_t* m, size_t k) {
+  const float* f = &pos[0].x;
+  size_t j = 0;
+  for (; j + 4 <= k; j += 4) {
+    const __m128 s =
+        _mm_add_ps(_mm_add_ps(_mm_loadu_ps(f + 3 * j), _mm_loadu_ps(f + 3 * j + 4)), _mm_loadu_ps(f + 3 * j + 8));
+    const __m128i up = _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(s, _mm_setzero_ps())), _mm_set1_epi32(0x01000000));
+    const __m128i v = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + j)), up);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(c + j), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(m + j), v);
+  }
+  for (; j < k; ++j) c[j] = m[j] = c[j] + (pos[j].x > 0 ? 0x01000000u : 0);
+}
+
+__attribute__((target("avx2"))) void StreamTouched8(const Vector3* pos, uint32_t* c, uint32_t* m, size_t k) {
+  const float* f = &pos[0].x;
+  size_t j = 0;
+  for (; j + 8 <= k; j += 8) {
+    const __m256 s = _mm256_add_ps(_mm256_add_ps(_mm256_loadu_ps(f + 3 * j), _mm256_loadu_ps(f + 3 * j + 8)),
+                                   _mm256_loadu_ps(f + 3 * j + 16));
+    const __m256i up = _mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(s, _mm256_setzero_ps(), _CMP_GT_OQ)),
+                                        _mm256_set1_epi32(0x01000000));
+    const __m256i v = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + j)), up);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + j), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(m + j), v);
+  }
+  for (; j < k; ++j) c[j] = m[j] = c[j] + (pos[j].x > 0 ? 0x01000000u : 0);
+}
+#endif
+
 void SplashStream(benchmark::State& state) {
   const size_t n = size_t(state.range(0));
   const size_t k = Affected(Sphere(n), Spots()[0], kSplashOuter);
   // As many separate regions as the splash cycles through, so caches see the same volume.
   std::vector<Vector3> pos(k * kSpots, Vector3(0.5f));
   std::vector<uint32_t> colors(k * kSpots), mirror(k * kSpots);
+#if defined(__SSE2__)
+  const bool wide = Paintable::allowWideKernels && __builtin_cpu_supports("avx2");
+#endif
   int64_t i = 0;
   for (auto _ : state) {
     const size_t base = size_t(i % kSpots) * k;
     const Vector3* pp = pos.data() + base;
     uint32_t* c = colors.data() + base;
     uint32_t* m = mirror.data() + base;
-    for (size_t j = 0; j < k; ++j) {
-      const uint32_t v = c[j] + (pp[j].x > 0 ? 0x01000000u : 0);
-      c[j] = v;
-      m[j] = v;
-    }
+#if defined(__SSE2__)
+    (wide ? StreamTouched8 : StreamTouched4)(pp, c, m, k);
+#else
+    for (size_t j = 0; j < k; ++j) c[j] = m[j] = c[j] + (pp[j].x > 0 ? 0x01000000u : 0);
+#endif
     benchmark::ClobberMemory();
     ++i;
   }

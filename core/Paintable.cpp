@@ -224,6 +224,7 @@ bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
 }
+
 #endif
 
 }  // namespace
@@ -345,93 +346,128 @@ size_t SplashLanesNarrow(const PaintSplashLanes& k, size_t i, size_t end, int32_
   return i;
 }
 
-// The same eight at a time, for processors that have AVX2 (chosen at run time; the same bytes).
+// The same eight at a time, for processors that have AVX2 (chosen at run time; the same
+// bytes). Groups start at multiples of eight, so that each lies in one block of sixteen and
+// marks it once. No fused multiply-add anywhere: the distance must round as the plain
+// algorithm's does.
+struct WideSplash {
+  __m256 px, py, pz, r2, h2, h, ring, k255, c0, scale, eps, k1_5, khalf;
+  __m256i rgb, paintA, target, noTarget, paintCounts;
+  bool ringOn, exactRing, paintFades;
+  uint8_t wrote;
+};
+
+__attribute__((target("avx2"), always_inline)) inline void WideGroup(const PaintSplashLanes& k,
+                                                                          const WideSplash& w, size_t at,
+                                                                          __m256i valid, bool aligned,
+                                                                          __m256i& change) {
+  const float* f = &k.v[at].x;
+  // Vertices 0-3 in the low halves, 4-7 in the high: each half then has the narrow layout.
+  const __m256 a = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f)), _mm_loadu_ps(f + 12), 1);
+  const __m256 b = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 4)), _mm_loadu_ps(f + 16), 1);
+  const __m256 c = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 8)), _mm_loadu_ps(f + 20), 1);
+  const __m256 x = _mm256_shuffle_ps(a, _mm256_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
+  const __m256 y = _mm256_shuffle_ps(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
+                                     _mm256_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+  const __m256 z = _mm256_shuffle_ps(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)),
+                                     _mm256_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
+  const __m256 dx = _mm256_sub_ps(x, w.px), dy = _mm256_sub_ps(y, w.py), dz = _mm256_sub_ps(z, w.pz);
+  const __m256 d2 = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)), _mm256_mul_ps(dz, dz));
+  const __m256i in = _mm256_and_si256(valid, _mm256_castps_si256(_mm256_cmp_ps(d2, w.r2, _CMP_LE_OQ)));
+  const unsigned inBits = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(in)));
+  if (inBits == 0) return;
+  const __m256i inner = _mm256_castps_si256(_mm256_cmp_ps(d2, w.h2, _CMP_LT_OQ));
+  __m256i m = _mm256_setzero_si256();
+  if (w.ringOn) {
+    __m256 mf;
+    bool exact = w.exactRing;
+    if (!exact) {
+      // sqrt(d2) from the reciprocal root and one refinement; 255 - (s - h) * scale as c0 - s * scale.
+      const __m256 r = _mm256_rsqrt_ps(d2), s0 = _mm256_mul_ps(d2, r);
+      const __m256 s = _mm256_mul_ps(s0, _mm256_sub_ps(w.k1_5, _mm256_mul_ps(_mm256_mul_ps(w.khalf, s0), r)));
+      mf = _mm256_sub_ps(w.c0, _mm256_mul_ps(s, w.scale));
+      const __m256 off = _mm256_sub_ps(mf, _mm256_round_ps(mf, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+      // Near a whole step (or NaN from a zero distance): done exactly.
+      const __m256 sure = _mm256_cmp_ps(_mm256_max_ps(off, _mm256_sub_ps(_mm256_setzero_ps(), off)), w.eps, _CMP_GE_OQ);
+      const __m256i ringLanes = _mm256_andnot_si256(inner, in);
+      exact = !_mm256_testc_si256(_mm256_castps_si256(sure), ringLanes);
+    }
+    if (exact) mf = _mm256_sub_ps(w.k255, _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_sqrt_ps(d2), w.h), w.k255), w.ring));
+    // Clamped before the conversion (a hairline ring puts inner vertices far out of range).
+    mf = _mm256_min_ps(_mm256_max_ps(mf, _mm256_setzero_ps()), w.k255);
+    m = _mm256_cvttps_epi32(mf);
+  }
+  __m256i* cp = reinterpret_cast<__m256i*>(k.colors + at);
+  const __m256i old = _mm256_loadu_si256(cp);
+  const __m256i oldA = _mm256_srli_epi32(old, 24);
+  __m256i alphaV = _mm256_blendv_epi8(m, w.paintA, _mm256_cmpgt_epi32(oldA, m));
+  alphaV = _mm256_blendv_epi8(alphaV, _mm256_set1_epi32(255), inner);
+  const __m256i out = _mm256_blendv_epi8(old, _mm256_or_si256(w.rgb, _mm256_slli_epi32(alphaV, 24)), in);
+  _mm256_storeu_si256(cp, out);
+  if (k.mirror) _mm256_storeu_si256(reinterpret_cast<__m256i*>(k.mirror + at), out);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i painted = _mm256_andnot_si256(_mm256_cmpeq_epi32(alphaV, zero), in);  // in, alpha > 0
+  const __m256i before = _mm256_andnot_si256(
+      _mm256_cmpeq_epi32(oldA, zero),
+      _mm256_and_si256(in, _mm256_or_si256(w.noTarget, _mm256_cmpeq_epi32(_mm256_and_si256(old, _mm256_set1_epi32(int(kRgb))), w.target))));
+  change = _mm256_add_epi32(change, _mm256_sub_epi32(_mm256_and_si256(painted, w.paintCounts), before));
+  const unsigned paintedBits = w.paintFades ? unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(painted))) : 0;
+  if (aligned) {
+    k.listed[at >> 4] |= uint8_t(w.wrote | (paintedBits ? 2 : 0));
+  } else {
+    // A group off the grid of eights spans up to two blocks: those of its first and last lane.
+    if (w.wrote) {
+      k.listed[(at + size_t(std::countr_zero(inBits))) >> 4] |= 4;
+      k.listed[(at + size_t(31 - std::countl_zero(inBits))) >> 4] |= 4;
+    }
+    if (paintedBits) {
+      k.listed[(at + size_t(std::countr_zero(paintedBits))) >> 4] |= 2;
+      k.listed[(at + size_t(31 - std::countl_zero(paintedBits))) >> 4] |= 2;
+    }
+  }
+}
+
 __attribute__((target("avx2"))) size_t SplashLanesWide(const PaintSplashLanes& k, size_t i, size_t end, int32_t& delta) {
-  const __m256 px = _mm256_set1_ps(k.px), py = _mm256_set1_ps(k.py), pz = _mm256_set1_ps(k.pz);
-  const __m256 r2v = _mm256_set1_ps(k.R2), h2v = _mm256_set1_ps(k.h2), hv = _mm256_set1_ps(k.h);
-  const __m256 rv = _mm256_set1_ps(k.ring);
-  const __m256 k255 = _mm256_set1_ps(255.0f), fzero = _mm256_setzero_ps();
-  const __m256 k1_5 = _mm256_set1_ps(1.5f), khalf = _mm256_set1_ps(0.5f), signBit = _mm256_set1_ps(-0.0f);
-  const __m256 scale = _mm256_set1_ps(k.scale), epsV = _mm256_set1_ps(k.eps);
-  const __m256i rgbv = _mm256_set1_epi32(int(k.rgb)), paintA = _mm256_set1_epi32(int(k.paintAlpha));
-  const __m256i full = _mm256_set1_epi32(255), zero = _mm256_setzero_si256();
-  const __m256i maskRgb = _mm256_set1_epi32(int(kRgb)), target = _mm256_set1_epi32(int(k.targetRgb));
-  const __m256i paintCountsV = _mm256_set1_epi32(k.paintCounts ? -1 : 0);
-  const __m256i noTargetV = _mm256_set1_epi32(k.noTarget ? -1 : 0);
-  const bool ringOn = k.ring > 0;
-  const __m256i laneIdx = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  __m256i change = zero;
-  while (i < end) {
-    size_t at = i;
-    __m256i valid = _mm256_set1_epi32(-1);
-    if (i + 8 > end) {
-      if (end < 8) break;
-      at = end - 8;
-      valid = _mm256_cmpgt_epi32(laneIdx, _mm256_set1_epi32(int(i - at) - 1));
-    }
-    i = at + 8;
-    const float* f = &k.v[at].x;
-    // Vertices 0-3 in the low halves, 4-7 in the high: each half then has the narrow layout.
-    const __m256 a = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f)), _mm_loadu_ps(f + 12), 1);
-    const __m256 b = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 4)), _mm_loadu_ps(f + 16), 1);
-    const __m256 c = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 8)), _mm_loadu_ps(f + 20), 1);
-    const __m256 x = _mm256_shuffle_ps(a, _mm256_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
-    const __m256 y = _mm256_shuffle_ps(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
-                                       _mm256_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
-    const __m256 z = _mm256_shuffle_ps(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)),
-                                       _mm256_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
-    const __m256 dx = _mm256_sub_ps(x, px), dy = _mm256_sub_ps(y, py), dz = _mm256_sub_ps(z, pz);
-    const __m256 d2 =
-        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)), _mm256_mul_ps(dz, dz));
-    const __m256i in = _mm256_and_si256(valid, _mm256_castps_si256(_mm256_cmp_ps(d2, r2v, _CMP_LE_OQ)));
-    if (_mm256_movemask_epi8(in) == 0) continue;
-    const __m256i inner = _mm256_castps_si256(_mm256_cmp_ps(d2, h2v, _CMP_LT_OQ));
-    const __m256i ringLanes = _mm256_andnot_si256(inner, in);
-    __m256i m = zero;
-    if (ringOn && _mm256_movemask_epi8(ringLanes) != 0) {
-      __m256 mf;
-      bool exact = k.exactRing;
-      if (!exact) {
-        __m256 r = _mm256_rsqrt_ps(d2);
-        r = _mm256_mul_ps(r, _mm256_sub_ps(k1_5, _mm256_mul_ps(_mm256_mul_ps(khalf, d2), _mm256_mul_ps(r, r))));
-        mf = _mm256_sub_ps(k255, _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(d2, r), hv), scale));
-        const __m256 off =
-            _mm256_andnot_ps(signBit, _mm256_sub_ps(mf, _mm256_round_ps(mf, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC)));
-        const __m256i sure = _mm256_castps_si256(_mm256_cmp_ps(off, epsV, _CMP_GE_OQ));
-        exact = _mm256_movemask_epi8(_mm256_andnot_si256(sure, ringLanes)) != 0;
-      }
-      if (exact)
-        mf = _mm256_sub_ps(k255, _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_sqrt_ps(d2), hv), k255), rv));
-      mf = _mm256_min_ps(_mm256_max_ps(mf, fzero), k255);
-      m = _mm256_cvttps_epi32(mf);
-    }
-    __m256i* cp = reinterpret_cast<__m256i*>(k.colors + at);
-    const __m256i old = _mm256_loadu_si256(cp);
-    const __m256i oldA = _mm256_srli_epi32(old, 24);
-    const __m256i thicker = _mm256_cmpgt_epi32(oldA, m);
-    __m256i alphaV = _mm256_blendv_epi8(m, paintA, thicker);
-    alphaV = _mm256_blendv_epi8(alphaV, full, inner);
-    const __m256i next = _mm256_or_si256(rgbv, _mm256_slli_epi32(alphaV, 24));
-    const __m256i out = _mm256_blendv_epi8(old, next, in);
-    _mm256_storeu_si256(cp, out);
-    if (k.mirror) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(k.mirror + at), out);
-      const unsigned bits = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(in)));
-      k.listed[(at + size_t(std::countr_zero(bits))) >> 4] |= 4;
-      k.listed[(at + size_t(31 - std::countl_zero(bits))) >> 4] |= 4;
-    }
-    const __m256i painted = _mm256_andnot_si256(_mm256_cmpeq_epi32(alphaV, zero), in);
-    const __m256i before = _mm256_and_si256(
-        in, _mm256_andnot_si256(_mm256_cmpeq_epi32(oldA, zero),
-                                _mm256_or_si256(noTargetV, _mm256_cmpeq_epi32(_mm256_and_si256(old, maskRgb), target))));
-    change = _mm256_add_epi32(change, _mm256_sub_epi32(_mm256_and_si256(painted, paintCountsV), before));
-    if (k.paintFades) {
-      const unsigned bits = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(painted)));
-      if (bits) {
-        k.listed[(at + size_t(std::countr_zero(bits))) >> 4] |= 2;
-        k.listed[(at + size_t(31 - std::countl_zero(bits))) >> 4] |= 2;
-      }
-    }
+  WideSplash w;
+  w.px = _mm256_set1_ps(k.px);
+  w.py = _mm256_set1_ps(k.py);
+  w.pz = _mm256_set1_ps(k.pz);
+  w.r2 = _mm256_set1_ps(k.R2);
+  w.h2 = _mm256_set1_ps(k.h2);
+  w.h = _mm256_set1_ps(k.h);
+  w.ring = _mm256_set1_ps(k.ring);
+  w.k255 = _mm256_set1_ps(255.0f);
+  w.scale = _mm256_set1_ps(k.scale);
+  w.c0 = _mm256_set1_ps(255.0f + k.h * k.scale);
+  w.eps = _mm256_set1_ps(k.eps);
+  w.k1_5 = _mm256_set1_ps(1.5f);
+  w.khalf = _mm256_set1_ps(0.5f);
+  w.rgb = _mm256_set1_epi32(int(k.rgb));
+  w.paintA = _mm256_set1_epi32(int(k.paintAlpha));
+  w.target = _mm256_set1_epi32(int(k.targetRgb));
+  w.noTarget = _mm256_set1_epi32(k.noTarget ? -1 : 0);
+  w.paintCounts = _mm256_set1_epi32(k.paintCounts ? -1 : 0);
+  w.ringOn = k.ring > 0;
+  w.exactRing = k.exactRing;
+  w.paintFades = k.paintFades;
+  w.wrote = k.mirror ? 4 : 0;
+  const __m256i laneIdx = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), all = _mm256_set1_epi32(-1);
+  __m256i change = _mm256_setzero_si256();  // per lane, counted after minus counted before (as -1 masks)
+  size_t at = i & ~size_t(7);
+  if (at != i && at + 8 <= end) {
+    // The first group reaches back to a multiple of eight; its lanes before i are left alone.
+    WideGroup(k, w, at, _mm256_cmpgt_epi32(laneIdx, _mm256_set1_epi32(int(i - at) - 1)), true, change);
+    i = at += 8;
+  } else {
+    at = i;
+  }
+  for (; at + 8 <= end; at += 8) WideGroup(k, w, at, all, true, change);
+  i = at;
+  if (i < end && end >= 8) {
+    // A short last group is the eight ending at `end`, with the lanes done already left out.
+    at = end - 8;
+    WideGroup(k, w, at, _mm256_cmpgt_epi32(laneIdx, _mm256_set1_epi32(int(i - at) - 1)), false, change);
+    i = end;
   }
   alignas(32) int32_t lanes[8];
   _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), change);
@@ -852,6 +888,29 @@ void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float out
     batched = k;
   };
 
+  // Runs are painted a few behind the one found last, which is fetched whole when found: the
+  // runs are short (a row or a few) and start far apart, too short for the hardware to catch
+  // each one's stream in time.
+  constexpr size_t kAhead = 4;
+  uint32_t runFirst[kAhead], runLast[kAhead];
+  size_t queued = 0, done = 0;
+  auto queueRun = [&](uint32_t first, uint32_t end) {
+    if (queued - done == kAhead) {
+      SplashRun(lanes, b, runFirst[done % kAhead], runLast[done % kAhead]);
+      ++done;
+    }
+    runFirst[queued % kAhead] = first;
+    runLast[queued % kAhead] = end;
+    ++queued;
+    auto fetch = [](const void* from, const void* to, bool write) {
+      for (uintptr_t a = uintptr_t(from) & ~uintptr_t(63); a < uintptr_t(to); a += 64)
+        write ? __builtin_prefetch(reinterpret_cast<const void*>(a), 1) : __builtin_prefetch(reinterpret_cast<const void*>(a));
+    };
+    fetch(verts.items.data() + first, verts.items.data() + end, false);
+    fetch(b.colors + first, b.colors + end, true);
+    if (b.mirror) fetch(b.mirror + first, b.mirror + end, true);
+  };
+
   const size_t n = gridCount;
   bool scanned = false;
   if (n > 0 && Finite(p) && std::isfinite(R)) {
@@ -926,19 +985,13 @@ void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float out
           // rows ahead, the hardware follows each run from there.
           // Rows a few vertices apart (what lies between is mostly the far side of the
           // surface) are one run: testing those few costs less than starting a run.
-          const Vector3* v = verts.items.data();
           for (int r = 0; r < chunk; ++r) {
-            if (r + 2 < chunk && begin[r + 2] < end[r + 2]) {
-              __builtin_prefetch(v + begin[r + 2]);
-              __builtin_prefetch(b.colors + begin[r + 2], 1);
-              if (b.mirror) __builtin_prefetch(b.mirror + begin[r + 2], 1);
-            }
             if (begin[r] == end[r]) continue;
             if (runEnd != 0 && begin[r] <= runEnd + kRunGap) {
               runEnd = end[r];
               continue;
             }
-            if (runEnd != 0) SplashRun(lanes, b, runBegin, runEnd);
+            if (runEnd != 0) queueRun(runBegin, runEnd);
             runBegin = begin[r];
             runEnd = end[r];
           }
@@ -954,7 +1007,8 @@ void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float out
           gather(entries + begin[r], entries + end[r]);
         }
       }
-      if (runEnd != 0) SplashRun(lanes, b, runBegin, runEnd);
+      if (runEnd != 0) queueRun(runBegin, runEnd);
+      for (; done < queued; ++done) SplashRun(lanes, b, runFirst[done % kAhead], runLast[done % kAhead]);
     }
   }
   // The whole surface, in vertex order as the plain algorithm goes.

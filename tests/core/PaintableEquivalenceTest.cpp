@@ -258,60 +258,66 @@ TEST_P(PaintableEquivalence, TheFallOffMatchesThePlainAlgorithmAtEveryStep) {
   };
   const Ring rings[] = {{"half", 0.5f, 1, 1},         {"thin", 0.97f, 1, 1},   {"hairline", 1.9999999f, 2, 1},
                         {"no ring", 1, 1, 1},          {"no inner disc", 0, 1, 1}, {"scaled", 0.3f, 0.7f, 2.5f}};
-  for (const Ring& r : rings) {
-    SCOPED_TRACE(r.name);
-    Time::Reset();
-    Scene scene;
-    GameObject* go = scene.CreateGameObject("Line");
-    go->transform()->localScale = Vector3(r.scale);
-    const Matrix4x4 toLocal = go->transform()->worldToLocalMatrix();
-    const float R = glm::length(Vector3(toLocal * Vector4(r.outer, 0, 0, 0)));
-    const float h = R * r.inner / r.outer, ring = R - h;
-    // The plain fall-off at distance d along x (as a vertex at (d, 0, 0) gives it).
-    auto step = [&](float d) {
-      const float d2 = d * d;
-      if (d2 < h * h) return 255;
-      const float mf = ring > 0 ? 255.0f - (std::sqrt(d2) - h) * 255.0f / ring : 0.0f;
-      return int(std::min(std::max(mf, 0.0f), 255.0f));
-    };
-    std::vector<Vector3> points;
-    for (int k = 1; k <= 255; ++k) {
-      // The smallest distance whose step is below k, by bisection on the floats' bits.
-      uint32_t lo = std::bit_cast<uint32_t>(0.0f), hi = std::bit_cast<uint32_t>(R * 1.01f);
-      if (step(std::bit_cast<float>(hi)) >= k) continue;
-      while (hi - lo > 1) {
-        const uint32_t mid = lo + (hi - lo) / 2;
-        (step(std::bit_cast<float>(mid)) < k ? hi : lo) = mid;
+  // Along x, and along a slant where all three coordinates count: a distance rounded in any
+  // other way (a fused multiply-add) moves vertices across steps there.
+  const Vector3 directions[] = {{1, 0, 0}, {0.48f, -0.6f, 0.64f}};
+  for (const Ring& r : rings)
+    for (const Vector3& dir : directions) {
+      SCOPED_TRACE(std::string(r.name) + (dir.y != 0 ? ", slanted" : ""));
+      Time::Reset();
+      Scene scene;
+      GameObject* go = scene.CreateGameObject("Line");
+      go->transform()->localScale = Vector3(r.scale);
+      const Matrix4x4 toLocal = go->transform()->worldToLocalMatrix();
+      const float R = glm::length(Vector3(toLocal * Vector4(r.outer, 0, 0, 0)));
+      const float h = R * r.inner / r.outer, ring = R - h;
+      auto at = [&](float t) { return Vector3(t * dir.x, t * dir.y, t * dir.z); };
+      // The plain fall-off of a vertex at t along the direction.
+      auto step = [&](float t) {
+        const Vector3 v = at(t);
+        const float d2 = v.x * v.x + v.y * v.y + v.z * v.z;
+        if (d2 < h * h) return 255;
+        const float mf = ring > 0 ? 255.0f - (std::sqrt(d2) - h) * 255.0f / ring : 0.0f;
+        return int(std::min(std::max(mf, 0.0f), 255.0f));
+      };
+      std::vector<Vector3> points;
+      for (int k = 1; k <= 255; ++k) {
+        // The smallest distance whose step is below k, by bisection on the floats' bits.
+        uint32_t lo = std::bit_cast<uint32_t>(0.0f), hi = std::bit_cast<uint32_t>(R * 1.01f);
+        if (step(std::bit_cast<float>(hi)) >= k) continue;
+        while (hi - lo > 1) {
+          const uint32_t mid = lo + (hi - lo) / 2;
+          (step(std::bit_cast<float>(mid)) < k ? hi : lo) = mid;
+        }
+        for (int off = -4; off <= 4; ++off) points.push_back(at(std::bit_cast<float>(uint32_t(int64_t(hi) + off))));
       }
-      for (int off = -4; off <= 4; ++off) points.push_back({std::bit_cast<float>(uint32_t(int64_t(hi) + off)), 0, 0});
-    }
-    points.push_back({R, 0, 0});
-    points.push_back({std::nextafter(R, 2 * R), 0, 0});
-    auto mesh = std::make_shared<Mesh>();
-    mesh->vertices = points;
-    go->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
-    Paintable* p = go->AddComponent<Paintable>();
-    LiteralPaint ref(points);
-    // Old coverage of every kind, thinner and thicker than the ring gives.
-    for (size_t i = 0; i < points.size(); ++i) {
-      const Color32 c(0, 0, 255, uint8_t(i * 37 % 256));
-      ref.vertColors[i] = c;
-      p->vertColors[p->IndexOf(uint32_t(i))] = c;
-    }
-    for (const Color& paint : {Color(1, 0, 0, 1), Color(0, 1, 0, 0.6f)}) {
-      p->ApplyPaint({0, 0, 0}, r.inner, r.outer, paint);
-      ref.ApplyPaint(toLocal, {0, 0, 0}, r.inner, r.outer, paint);
-      int wrong = 0;
+      points.push_back(at(R));
+      points.push_back(at(std::nextafter(R, 2 * R)));
+      auto mesh = std::make_shared<Mesh>();
+      mesh->vertices = points;
+      go->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
+      Paintable* p = go->AddComponent<Paintable>();
+      LiteralPaint ref(points);
+      // Old coverage of every kind, thinner and thicker than the ring gives.
       for (size_t i = 0; i < points.size(); ++i) {
-        const Color32 got = p->vertColors[p->IndexOf(uint32_t(i))];
-        if (!(got == ref.vertColors[i]) && ++wrong <= 3)
-          ADD_FAILURE() << "vertex at " << points[i].x << ": alpha " << int(got.a) << " instead of "
-                        << int(ref.vertColors[i].a);
+        const Color32 c(0, 0, 255, uint8_t(i * 37 % 256));
+        ref.vertColors[i] = c;
+        p->vertColors[p->IndexOf(uint32_t(i))] = c;
       }
-      EXPECT_EQ(wrong, 0);
-      EXPECT_EQ(p->PaintedVertexCount, ref.PaintedVertexCount);
+      for (const Color& paint : {Color(1, 0, 0, 1), Color(0, 1, 0, 0.6f)}) {
+        p->ApplyPaint({0, 0, 0}, r.inner, r.outer, paint);
+        ref.ApplyPaint(toLocal, {0, 0, 0}, r.inner, r.outer, paint);
+        int wrong = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+          const Color32 got = p->vertColors[p->IndexOf(uint32_t(i))];
+          if (!(got == ref.vertColors[i]) && ++wrong <= 3)
+            ADD_FAILURE() << "vertex at " << points[i].x << ", " << points[i].y << ", " << points[i].z
+                          << ": alpha " << int(got.a) << " instead of " << int(ref.vertColors[i].a);
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(p->PaintedVertexCount, ref.PaintedVertexCount);
+      }
     }
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, PaintableEquivalence, ::testing::Values(true, false),
