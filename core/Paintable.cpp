@@ -351,9 +351,9 @@ size_t SplashLanesNarrow(const PaintSplashLanes& k, size_t i, size_t end, int32_
 // marks it once. No fused multiply-add anywhere: the distance must round as the plain
 // algorithm's does.
 struct WideSplash {
-  __m256 px, py, pz, r2, h2, h, ring, k255, c0, scale, eps, k1_5, khalf;
+  __m256 px, py, pz, r2, h2, h, ring, k255;
   __m256i rgb, paintA, target, noTarget, paintCounts;
-  bool ringOn, exactRing, paintFades;
+  bool ringOn, paintFades;
   uint8_t wrote;
 };
 
@@ -379,20 +379,9 @@ __attribute__((target("avx2"), always_inline)) inline void WideGroup(const Paint
   const __m256i inner = _mm256_castps_si256(_mm256_cmp_ps(d2, w.h2, _CMP_LT_OQ));
   __m256i m = _mm256_setzero_si256();
   if (w.ringOn) {
-    __m256 mf;
-    bool exact = w.exactRing;
-    if (!exact) {
-      // sqrt(d2) from the reciprocal root and one refinement; 255 - (s - h) * scale as c0 - s * scale.
-      const __m256 r = _mm256_rsqrt_ps(d2), s0 = _mm256_mul_ps(d2, r);
-      const __m256 s = _mm256_mul_ps(s0, _mm256_sub_ps(w.k1_5, _mm256_mul_ps(_mm256_mul_ps(w.khalf, s0), r)));
-      mf = _mm256_sub_ps(w.c0, _mm256_mul_ps(s, w.scale));
-      const __m256 off = _mm256_sub_ps(mf, _mm256_round_ps(mf, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
-      // Near a whole step (or NaN from a zero distance): done exactly.
-      const __m256 sure = _mm256_cmp_ps(_mm256_max_ps(off, _mm256_sub_ps(_mm256_setzero_ps(), off)), w.eps, _CMP_GE_OQ);
-      const __m256i ringLanes = _mm256_andnot_si256(inner, in);
-      exact = !_mm256_testc_si256(_mm256_castps_si256(sure), ringLanes);
-    }
-    if (exact) mf = _mm256_sub_ps(w.k255, _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_sqrt_ps(d2), w.h), w.k255), w.ring));
+    // Correctly rounded root and division, as one at a time: at eight lanes they cost no more
+    // than a quick estimate checked against the whole steps.
+    __m256 mf = _mm256_sub_ps(w.k255, _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_sqrt_ps(d2), w.h), w.k255), w.ring));
     // Clamped before the conversion (a hairline ring puts inner vertices far out of range).
     mf = _mm256_min_ps(_mm256_max_ps(mf, _mm256_setzero_ps()), w.k255);
     m = _mm256_cvttps_epi32(mf);
@@ -437,18 +426,12 @@ __attribute__((target("avx2"))) size_t SplashLanesWide(const PaintSplashLanes& k
   w.h = _mm256_set1_ps(k.h);
   w.ring = _mm256_set1_ps(k.ring);
   w.k255 = _mm256_set1_ps(255.0f);
-  w.scale = _mm256_set1_ps(k.scale);
-  w.c0 = _mm256_set1_ps(255.0f + k.h * k.scale);
-  w.eps = _mm256_set1_ps(k.eps);
-  w.k1_5 = _mm256_set1_ps(1.5f);
-  w.khalf = _mm256_set1_ps(0.5f);
   w.rgb = _mm256_set1_epi32(int(k.rgb));
   w.paintA = _mm256_set1_epi32(int(k.paintAlpha));
   w.target = _mm256_set1_epi32(int(k.targetRgb));
   w.noTarget = _mm256_set1_epi32(k.noTarget ? -1 : 0);
   w.paintCounts = _mm256_set1_epi32(k.paintCounts ? -1 : 0);
   w.ringOn = k.ring > 0;
-  w.exactRing = k.exactRing;
   w.paintFades = k.paintFades;
   w.wrote = k.mirror ? 4 : 0;
   const __m256i laneIdx = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), all = _mm256_set1_epi32(-1);
