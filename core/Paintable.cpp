@@ -874,7 +874,7 @@ void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float out
   // Runs are painted a few behind the one found last, which is fetched whole when found: the
   // runs are short (a row or a few) and start far apart, too short for the hardware to catch
   // each one's stream in time.
-  constexpr size_t kAhead = 4;
+  constexpr size_t kAhead = 8;
   uint32_t runFirst[kAhead], runLast[kAhead];
   size_t queued = 0, done = 0;
   auto queueRun = [&](uint32_t first, uint32_t end) {
@@ -887,7 +887,7 @@ void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float out
     ++queued;
     auto fetch = [](const void* from, const void* to, bool write) {
       for (uintptr_t a = uintptr_t(from) & ~uintptr_t(63); a < uintptr_t(to); a += 64)
-        write ? __builtin_prefetch(reinterpret_cast<const void*>(a), 1) : __builtin_prefetch(reinterpret_cast<const void*>(a));
+        write ? __builtin_prefetch(reinterpret_cast<const void*>(a), 1, 2) : __builtin_prefetch(reinterpret_cast<const void*>(a), 0, 2);
     };
     fetch(verts.items.data() + first, verts.items.data() + end, false);
     fetch(b.colors + first, b.colors + end, true);
