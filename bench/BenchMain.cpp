@@ -11,7 +11,9 @@
 
 namespace {
 
-// Real time per iteration by benchmark name; with repetitions, the median of them.
+// Real time per iteration by benchmark name; with repetitions, the median of them, or their
+// minimum for benchmarks that compute one (those whose noise is other load on the machine,
+// which only ever adds time).
 std::map<std::string, double>& Times() {
   static std::map<std::string, double> times;
   return times;
@@ -20,8 +22,9 @@ std::map<std::string, double>& CpuTimes() {
   static std::map<std::string, double> times;
   return times;
 }
-std::map<std::string, bool>& FromMedian() {
-  static std::map<std::string, bool> m;
+// How the kept figure was found: 0 one run, 1 a median, 2 a minimum.
+std::map<std::string, int>& KeptRank() {
+  static std::map<std::string, int> m;
   return m;
 }
 std::vector<std::function<void()>>& Summaries() {
@@ -38,13 +41,15 @@ public:
       const double perIteration =
           r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
       const double cpuPerIteration = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+      int rank = -1;
+      if (r.run_type == Run::RT_Iteration) rank = 0;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") rank = 1;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min") rank = 2;
+      auto kept = KeptRank().find(name);
+      if (rank >= 0 && (kept == KeptRank().end() || rank >= kept->second)) {
         Times()[name] = perIteration;
         CpuTimes()[name] = cpuPerIteration;
-        FromMedian()[name] = true;
-      } else if (r.run_type == Run::RT_Iteration && !FromMedian()[name]) {
-        Times()[name] = perIteration;
-        CpuTimes()[name] = cpuPerIteration;
+        KeptRank()[name] = rank;
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -96,7 +101,7 @@ int main(int argc, char** argv) {
   KeepingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  if (!Summaries().empty()) std::printf("\nRatios (one run; medians when repeated)\n");
+  if (!Summaries().empty()) std::printf("\nRatios (one run; when repeated, minimums where a benchmark asks for them, else medians)\n");
   for (auto& s : Summaries()) s();
   return 0;
 }

@@ -294,12 +294,20 @@ void SizesPainted(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK(SplashFast)->Name("Splash/Fast")->Apply(Sizes);
-BENCHMARK(SplashLiteral)->Name("Splash/Literal")->Apply(Sizes);
-BENCHMARK(SplashFastRings)->Name("Splash/FastRings")->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SplashLiteralRings)->Name("Splash/LiteralRings")->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SplashStream)->Name("Splash/Stream")->Apply(Sizes);
-BENCHMARK(SplashWhole)->Name("Splash/WholeSurface")->Arg(10000)->Unit(benchmark::kMicrosecond);
+// The splash's ratios compare the fastest of five repetitions: load from other processes
+// (and their use of the shared cache) only ever adds time, so the minimum is the figure that
+// holds on an idle machine; the medians moved the ratios by half their value between runs.
+void Steady(benchmark::internal::Benchmark* b) {
+  b->Repetitions(5)->ComputeStatistics(
+      "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
+BENCHMARK(SplashFast)->Name("Splash/Fast")->Apply(Sizes)->Apply(Steady);
+BENCHMARK(SplashLiteral)->Name("Splash/Literal")->Apply(Sizes)->Apply(Steady);
+BENCHMARK(SplashFastRings)->Name("Splash/FastRings")->Arg(1000000)->Unit(benchmark::kMicrosecond)->Apply(Steady);
+BENCHMARK(SplashLiteralRings)->Name("Splash/LiteralRings")->Arg(1000000)->Unit(benchmark::kMicrosecond)->Apply(Steady);
+BENCHMARK(SplashStream)->Name("Splash/Stream")->Apply(Sizes)->Apply(Steady);
+BENCHMARK(SplashWhole)->Name("Splash/WholeSurface")->Arg(10000)->Unit(benchmark::kMicrosecond)->Apply(Steady);
 BENCHMARK(FadeFast)->Name("Fade/Fast")->Apply(SizesPainted);
 BENCHMARK(FadeLiteral)->Name("Fade/Literal")->Apply(SizesPainted);
 BENCHMARK(FadeStream)->Name("Fade/Stream")->Apply(Sizes);
