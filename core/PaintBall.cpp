@@ -94,19 +94,23 @@ bool PaintBall::Retire() {
 void PaintBall::FixedUpdate() {
   if (Retire()) return;
   Vector3 p = transform()->position();
-  Physics::OverlapSphereNonAlloc(p, radius, hits, collisionLayerMask);
-  if (CheckCollision(hits, p)) return;
   const Vector3 v = body ? body->velocity() : Vector3(0);
   const Vector3 q = p + v * Time::fixedDeltaTime();
-  // The step's whole path, triggers included: a pickup on it takes the ball before anything
-  // the ball would reach at the end of the step.
+  // The step's whole path, triggers included. Both spheres lie inside it, so a path that meets
+  // nothing (a ball in the open air, nearly always) needs neither of them.
   Physics::OverlapCapsuleNonAlloc(p, q, radius, path, collisionLayerMask, QueryTriggerInteraction::Collide);
-  for (Collider* c : path)
-    if (c && c->isTrigger && Pickup::Sweep(c, this)) return;
-  if (!gameObject()->activeInHierarchy()) return;
-  Physics::OverlapSphereNonAlloc(q, radius, hits, collisionLayerMask);
-  if (CheckCollision(hits, q)) return;
-  if (CheckCollision(path, (p + q) * 0.5f)) return;
+  if (!path.empty()) {
+    Physics::OverlapSphereNonAlloc(p, radius, hits, collisionLayerMask);
+    if (CheckCollision(hits, p)) return;
+    // A pickup on the path takes the ball before anything the ball would reach at the end of
+    // the step.
+    for (Collider* c : path)
+      if (c && c->isTrigger && Pickup::Sweep(c, this)) return;
+    if (!gameObject()->activeInHierarchy()) return;
+    Physics::OverlapSphereNonAlloc(q, radius, hits, collisionLayerMask);
+    if (CheckCollision(hits, q)) return;
+    if (CheckCollision(path, (p + q) * 0.5f)) return;
+  }
   if (prev)
     Face(prev->transform()->position() - transform()->position());
   else if (body)
