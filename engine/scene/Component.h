@@ -54,9 +54,10 @@ protected:
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void FixedUpdate() {}
-  virtual void LateUpdate() {}
+  // Reaching these means the class has none of its own: the scene stops calling them.
+  virtual void Update() { noPhase |= 2; }
+  virtual void FixedUpdate() { noPhase |= 1; }
+  virtual void LateUpdate() { noPhase |= 4; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
@@ -72,6 +73,7 @@ private:
   bool started = false;
   bool enableSent = false;  // OnEnable delivered and OnDisable not yet
   bool destroySent = false;
+  unsigned char noPhase = 0;  // bit per frame phase (fixed, update, late) with no call of its own
   long long creationOrder = 0;
 };
 

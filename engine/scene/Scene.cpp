@@ -126,6 +126,8 @@ GameObject* Scene::Find(const std::string& path) const {
 void Scene::RegisterComponent(Component* c) {
   c->creationOrder = nextCreation++;
   ordered.push_back(std::static_pointer_cast<Component>(c->shared_from_this()));
+  if (lifecycle)
+    for (auto& list : phases) list.push_back({ordered.back(), c});
   if (!lifecycle || loading > 0) return;
   if (c->owner->activeInHierarchy()) {
     SendAwake(c);
@@ -224,6 +226,35 @@ void Scene::ForEachRunning(F&& f) {
   }
 }
 
+template <class F>
+void Scene::RunPhase(int phase, F&& f) {
+  std::vector<Running>& list = phases[phase];
+  const unsigned char bit = (unsigned char)(1u << phase);
+  // A call may make components (appended, they wait for the next walk) or, in a nested frame,
+  // walk this list again: only the outermost walk packs it.
+  const bool pack = phaseDepth[phase]++ == 0;
+  const size_t n = list.size();
+  size_t kept = 0;
+  for (size_t i = 0; i < n && i < list.size(); ++i) {  // a call may clear the scene
+    if (list[i].weak.expired() || (list[i].raw->noPhase & bit)) {
+      if (!pack) ++kept;
+      continue;
+    }
+    if (pack && kept != i) list[kept] = std::move(list[i]);
+    const size_t at = pack ? kept : i;
+    ++kept;
+    Component* c = list[at].raw;
+    if (!c->enableSent || c->IsDestroyed() || !c->started) continue;
+    std::shared_ptr<Component> hold = list[at].weak.lock();
+    Guarded(c, [&] { f(c); });
+  }
+  if (pack && kept != n && list.size() >= n) {
+    std::move(list.begin() + std::ptrdiff_t(n), list.end(), list.begin() + std::ptrdiff_t(kept));
+    list.resize(list.size() - (n - kept));
+  }
+  --phaseDepth[phase];
+}
+
 void Scene::RunStarts() {
   // Components made during a Start get theirs in the same pass.
   for (int round = 0; round < 16 && !pendingStart.empty(); ++round) {
@@ -268,22 +299,16 @@ void Scene::Frame(float unscaledDelta) {
     t.inFixedStep = true;
     t.time = float(t.fixedAcc);
     t.fixedTime = t.time;
-    ForEachRunning([](Component* c) {
-      if (c->started) c->FixedUpdate();
-    });
+    RunPhase(0, [](Component* c) { c->FixedUpdate(); });
     for (auto& h : fixedStepHooks) h();
     t.inFixedStep = false;
   }
   t.time = float(t.timeAcc);
 
   RunStarts();
-  ForEachRunning([](Component* c) {
-    if (c->started) c->Update();
-  });
+  RunPhase(1, [](Component* c) { c->Update(); });
   RunRoutines(false);
-  ForEachRunning([](Component* c) {
-    if (c->started) c->LateUpdate();
-  });
+  RunPhase(2, [](Component* c) { c->LateUpdate(); });
   RunRoutines(true);
   for (auto& h : renderHooks) h();
   ProcessDestroyQueue();
@@ -541,6 +566,7 @@ void Scene::Clear() {
   for (GameObject* r : roots) DestroyNow(r);
   objects.clear();
   ordered.clear();
+  for (auto& list : phases) list.clear();
   pendingStart.clear();
   destroyQueue.clear();
 }

@@ -88,6 +88,7 @@ private:
   void SendEnable(Component* c);
   void SendAwake(Component* c);
   template <class F> void ForEachRunning(F&& f);
+  template <class F> void RunPhase(int phase, F&& f);
   void Deactivate(GameObject* root);
   template <class F>
   void WalkKept(GameObject* root, bool childrenFirst, F&& each);
@@ -95,6 +96,16 @@ private:
   bool lifecycle;
   std::vector<std::shared_ptr<GameObject>> objects;  // creation order
   std::vector<std::weak_ptr<Component>> ordered;       // every component, creation order
+  // Per frame phase (fixed step, update, late update), in creation order: the components that
+  // may have a call of their own for it. A component whose class has none, or that is gone,
+  // leaves the list when the phase next walks past it, so pooled copies and plain parts
+  // (transforms, renderers, colliders) cost the frame nothing.
+  struct Running {
+    std::weak_ptr<Component> weak;
+    Component* raw;
+  };
+  std::vector<Running> phases[3];
+  int phaseDepth[3] = {0, 0, 0};
   std::vector<std::weak_ptr<Component>> pendingStart;
   std::vector<Object*> destroyQueue;
   std::vector<std::unique_ptr<RoutineEntry>> routines;

@@ -98,6 +98,37 @@ TEST_F(SceneLifecycle, FrameOrderFollowsCreationOrderInEveryList) {
   EXPECT_LT(pos("a.Update"), pos("c.LateUpdate"));
 }
 
+// The frame walks only components that have calls of their own, and drops the others and the
+// destroyed ones as it goes: what stays must keep its calls and its order through that.
+TEST_F(SceneLifecycle, CallsKeepTheirOrderWhileQuietAndDestroyedComponentsDropOut) {
+  struct Quiet : Component {};  // no calls of its own
+  std::vector<Recorder*> r;
+  for (const char* tag : {"a", "b", "c", "d"}) {
+    GameObject* go = scene.CreateGameObject(tag);
+    go->AddComponent<Quiet>();
+    r.push_back(AddRecorder(go, tag));
+  }
+  scene.Frame(0.02f);
+  // e made in a's Update joins from the next frame, after d; c is switched off a while; d goes.
+  r[0]->onUpdate = [this](Recorder*) {
+    AddRecorder(scene.CreateGameObject("e"), "e");
+    journal.push_back("made e");
+  };
+  r[2]->gameObject()->SetActive(false);
+  journal.clear();
+  scene.Frame(0.02f);
+  r[0]->onUpdate = nullptr;
+  Destroy(r[3]->gameObject());
+  scene.Frame(0.02f);
+  r[2]->gameObject()->SetActive(true);
+  scene.Frame(0.02f);
+  EXPECT_EQ(Only(".Update"), (Calls{"a.Update", "b.Update", "d.Update",  // e made here
+                                    "a.Update", "b.Update", "e.Update",  // d destroyed
+                                    "a.Update", "b.Update", "c.Update", "e.Update"}));
+  EXPECT_EQ(Only(".FixedUpdate").size(), 3u + 3u + 4u);
+  EXPECT_EQ(Only(".LateUpdate").back(), "e.LateUpdate");
+}
+
 TEST_F(SceneLifecycle, FixedStepsFollowTheScaledClock) {
   auto* go = scene.CreateGameObject("A");
   AddRecorder(go, "a");
