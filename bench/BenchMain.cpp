@@ -37,7 +37,10 @@ public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.iterations <= 0) continue;
-      const std::string name = r.run_name.str();
+      std::string name = r.run_name.str();
+      // Kept by the name without the repetition count a benchmark may set for itself.
+      if (const size_t at = name.find("/repeats:"); at != std::string::npos)
+        name.erase(at, name.find('/', at + 1) - at);
       const double perIteration =
           r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
       const double cpuPerIteration = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
@@ -76,8 +79,8 @@ bool AddSummary(std::function<void()> print) {
 }
 
 void PrintRatio(const std::string& label, const std::string& a, const std::string& b,
-                const std::string& target) {
-  double ta = TimeOf(a), tb = TimeOf(b);
+                const std::string& target, bool cpu) {
+  double ta = cpu ? CpuTimeOf(a) : TimeOf(a), tb = cpu ? CpuTimeOf(b) : TimeOf(b);
   if (ta < 0 || tb <= 0) return;
   std::printf("  %-58s %9.2f%s%s\n", label.c_str(), ta / tb, target.empty() ? "" : "   target ",
               target.c_str());

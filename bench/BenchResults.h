@@ -14,8 +14,9 @@ double CpuTimeOf(const std::string& name);
 // Registers a printer run once after all benchmarks, for ratios between them.
 bool AddSummary(std::function<void()> print);
 
-// Prints "label: a / b = ratio (target)" when both ran.
+// Prints "label: a / b = ratio (target)" when both ran; by CPU time when `cpu` (work on one
+// thread, on a machine where other processes take turns on its core).
 void PrintRatio(const std::string& label, const std::string& a, const std::string& b,
-                const std::string& target = "");
+                const std::string& target = "", bool cpu = false);
 
 }  // namespace Bench

@@ -312,27 +312,31 @@ BENCHMARK(FadeFast)->Name("Fade/Fast")->Apply(SizesPainted);
 BENCHMARK(FadeLiteral)->Name("Fade/Literal")->Apply(SizesPainted);
 BENCHMARK(FadeStream)->Name("Fade/Stream")->Apply(Sizes);
 
+// The paint work runs on one thread: CPU time leaves out the turns other processes take on
+// its core, which on a loaded machine doubled the wall time.
+constexpr bool kCpu = true;
+
 const bool kSummary = Bench::AddSummary([] {
   for (int64_t n : kSizes) {
     const std::string s = std::to_string(n);
     Bench::PrintRatio("splash " + s + ": literal / fast", "Splash/Literal/" + s, "Splash/Fast/" + s,
-                      n == 1000000 ? ">= 40" : "");
+                      n == 1000000 ? ">= 40" : "", kCpu);
     Bench::PrintRatio("splash " + s + ": fast / streaming the touched bytes", "Splash/Fast/" + s,
-                      "Splash/Stream/" + s, n == 1000000 ? "<= 3" : "");
+                      "Splash/Stream/" + s, n == 1000000 ? "<= 3" : "", kCpu);
   }
   Bench::PrintRatio("splash 1M, vertices in ring order: literal / fast", "Splash/LiteralRings/1000000",
-                    "Splash/FastRings/1000000", ">= 40");
+                    "Splash/FastRings/1000000", ">= 40", kCpu);
   Bench::PrintRatio("splash 1M, vertices in ring order: fast / streaming the touched bytes",
-                    "Splash/FastRings/1000000", "Splash/Stream/1000000", "<= 3");
+                    "Splash/FastRings/1000000", "Splash/Stream/1000000", "<= 3", kCpu);
   Bench::PrintRatio("splash 1M at 1% / splash over all of 10k (same vertex count)", "Splash/Fast/1000000",
-                    "Splash/WholeSurface/10000", "<= 1.5");
+                    "Splash/WholeSurface/10000", "<= 1.5", kCpu);
   for (int64_t n : kSizes) {
     const std::string s = std::to_string(n);
     Bench::PrintRatio("fade " + s + ", half painted: fast / streaming the touched bytes",
-                      "Fade/Fast/n:" + s + "/half:1", "Fade/Stream/" + s, "<= 1.5");
+                      "Fade/Fast/n:" + s + "/half:1", "Fade/Stream/" + s, "<= 1.5", kCpu);
     Bench::PrintRatio("fade " + s + ", half painted: literal / fast", "Fade/Literal/n:" + s + "/half:1",
-                      "Fade/Fast/n:" + s + "/half:1");
-    double none = Bench::TimeOf("Fade/Fast/n:" + s + "/half:0");
+                      "Fade/Fast/n:" + s + "/half:1", "", kCpu);
+    double none = Bench::CpuTimeOf("Fade/Fast/n:" + s + "/half:0");
     if (none >= 0) std::printf("  %-58s %9.0f ns   target close to 0\n", ("fade " + s + ", nothing to fade").c_str(), none);
   }
 });
