@@ -36,6 +36,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Canvas.h"
 #include "shell/SavedDataController.h"
 #include "shell/SavedLevelData.h"
 #include "toolkit/pooling/PoolsManager.h"
@@ -278,6 +279,32 @@ void FrameLargest(benchmark::State& state) {
   Frames(state, Resources::LoadTemplate(LargestLevel())->GetComponent<Level>(), "Frame/LargestLevel");
   state.SetLabel(LargestLevel());
 }
+// What the renderer asks the interface for every frame while the largest level is played (the
+// in-game screen over it): each visible element's triangles, built again from its rectangle,
+// colour and content. The headless frames above draw nothing, so this is not in them.
+void UiDrawList(benchmark::State& state) {
+  QuietLog();
+  DropCollisions();
+  HeadlessGame g;
+  Level* levelTemplate = Resources::LoadTemplate(LargestLevel())->GetComponent<Level>();
+  if (!g.core || !levelTemplate) {
+    state.SkipWithError("no game core or no level");
+    return;
+  }
+  g.Play(levelTemplate);
+  for (int i = 0; i < 30; ++i) g.scene->Frame(kFrame);
+  size_t items = 0, vertices = 0;
+  for (auto _ : state) {
+    std::vector<UI::UIDrawItem> list = UI::CollectUIDrawList();
+    items = list.size();
+    vertices = 0;
+    for (const UI::UIDrawItem& it : list) vertices += it.mesh.vertices.size();
+    benchmark::DoNotOptimize(list.data());
+  }
+  state.counters["items"] = double(items);
+  state.counters["vertices"] = double(vertices);
+}
+
 void FrameSynthetic(benchmark::State& state) { Frames(state, SyntheticLevel(), "Frame/Synthetic1M"); }
 
 // Points a ball meets on the largest level: on its painted surfaces (bursts) and short of
@@ -515,6 +542,7 @@ BENCHMARK(LookAhead)->Name("Ball/LookAhead")->ArgName("level1M")->Arg(1)->Unit(b
 BENCHMARK(BurstQuery)->Name("Ball/BurstQuery")->ArgName("level1M")->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Burst)->Name("Ball/BurstAndPaint")->ArgName("level1M")->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FrameLargest)->Name("Frame/LargestLevel")->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(UiDrawList)->Name("Frame/UiDrawList")->Unit(benchmark::kMicrosecond);
 BENCHMARK(FrameSynthetic)->Name("Frame/Synthetic1M")->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BallsInFlight)->Name("Frame/BallsInFlight")->ArgName("balls")->Arg(10)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveRecord)->Name("Save/Record1000Levels")->Unit(benchmark::kMillisecond);

@@ -51,6 +51,15 @@ void Canvas::LateUpdate() {
 }
 
 float Canvas::EffectiveScaleFactor() const {
+  ScaleMemo& memo = scaleMemo;
+  if (memo.width == Screen::width() && memo.height == Screen::height() && memo.scaleFactor == scaleFactor &&
+      memo.reference == referenceResolution && memo.match == matchWidthOrHeight)
+    return memo.factor;
+  memo.width = Screen::width();
+  memo.height = Screen::height();
+  memo.scaleFactor = scaleFactor;
+  memo.reference = referenceResolution;
+  memo.match = matchWidthOrHeight;
   float s = scaleFactor;
   if (referenceResolution.x > 0 && referenceResolution.y > 0) {
     // Blend in log space so matching half width, half height treats shrink and growth alike.
@@ -59,7 +68,8 @@ float Canvas::EffectiveScaleFactor() const {
     float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     s = std::exp2(w + (h - w) * m);
   }
-  return s > 1e-4f && std::isfinite(s) ? s : 1.0f;  // a zero factor would make the canvas infinite
+  memo.factor = s > 1e-4f && std::isfinite(s) ? s : 1.0f;  // a zero factor would make the canvas infinite
+  return memo.factor;
 }
 
 Vector2 Canvas::size() const {

@@ -50,6 +50,14 @@ protected:
 
 private:
   long long enableOrder = 0;
+  // The last factor worked out and what it came from: every element's layout asks for it.
+  struct ScaleMemo {
+    int width = -1, height = -1;
+    float scaleFactor = 0, match = 0;
+    Vector2 reference{0, 0};
+    float factor = 1;
+  };
+  mutable ScaleMemo scaleMemo;
 };
 
 // Everything the interface draws this frame, back to front, with the factor that turns canvas

@@ -39,9 +39,10 @@ RectTransform::Frame RectTransform::ParentFrame() const {
     Vector2 size = c ? c->size() : Vector2(float(Screen::width()), float(Screen::height()));
     return {{-size.x * 0.5f, -size.y * 0.5f, size.x, size.y}, size * 0.5f, {1, 1}};
   }
+  const Frame above = parentRect->ParentFrame();
   Frame f;
-  f.rect = parentRect->rect();
-  parentRect->Placement(f.origin, f.scale);
+  f.rect = parentRect->RectIn(above);
+  parentRect->PlaceIn(above, f.origin, f.scale);
   return f;
 }
 
@@ -64,18 +65,20 @@ void RectTransform::Sync(const Rect& parentRect) const {
   synced = true;
 }
 
-Rect RectTransform::rect() const {
-  Frame f = ParentFrame();
+Rect RectTransform::RectIn(const Frame& f) const {
   Vector2 size = (anchorMax - anchorMin) * f.rect.size() + sizeDelta;
   return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
 }
 
-void RectTransform::Placement(Vector2& origin, Vector2& scale) const {
-  auto f = ParentFrame();
+void RectTransform::PlaceIn(const Frame& f, Vector2& origin, Vector2& scale) const {
   Sync(f.rect);
   origin = f.origin + f.scale * Vector2(localPosition.x, localPosition.y);
   scale = f.scale * Vector2(localScale.x, localScale.y);
 }
+
+Rect RectTransform::rect() const { return RectIn(ParentFrame()); }
+
+void RectTransform::Placement(Vector2& origin, Vector2& scale) const { PlaceIn(ParentFrame(), origin, scale); }
 
 Vector2 RectTransform::CanvasOrigin() const {
   Vector2 o, s;
@@ -90,9 +93,10 @@ Vector2 RectTransform::CanvasScale() const {
 }
 
 Rect RectTransform::CanvasRect() const {
+  const Frame f = ParentFrame();
   Vector2 o, s;
-  Placement(o, s);
-  Rect r = rect();
+  PlaceIn(f, o, s);
+  Rect r = RectIn(f);
   Vector2 a = o + s * r.min(), b = o + s * r.max();
   Vector2 lo = glm::min(a, b), hi = glm::max(a, b);
   return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};

@@ -69,6 +69,10 @@ private:
   };
   Frame ParentFrame() const;
   void Placement(Vector2& origin, Vector2& scale) const;
+  // Own rectangle, and own placement (after Sync), in the parent's frame `f`: one walk up the
+  // hierarchy serves both (asking each of them separately doubles the walk at every level).
+  Rect RectIn(const Frame& f) const;
+  void PlaceIn(const Frame& f, Vector2& origin, Vector2& scale) const;
   // Brings anchoredPosition and localPosition into agreement with the parent's rectangle.
   void Sync(const Rect& parentRect) const;
   Vector2 AnchorReference(const Rect& parentRect) const;
