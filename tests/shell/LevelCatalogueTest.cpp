@@ -15,7 +15,10 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/base/Log.h"
+#include "engine/platform/Application.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "shell/LevelProgress.h"
+#include "shell/SavedDataController.h"
 
 namespace fs = std::filesystem;
 using T = UnlockConditionType;
@@ -142,6 +145,60 @@ TEST(BundledCatalogueTest, HasAnOpenFirstGroupAndADailyGroupOfDistinctLevels) {
     }
   }
   EXPECT_EQ(ids.size(), total) << "every level is listed once";
+}
+
+// A player who finishes every level the gallery opens and buys each gem-priced group and level
+// when it is the next thing the gallery offers pays for all of them with the gems the levels
+// earned: nothing is left waiting for the debug panel's gems. Daily levels are left out (they
+// open one a day, so a player who plays through in one sitting has none beyond the first).
+TEST(BundledCatalogueTest, APlayerWhoPlaysThroughCanPayForEveryPricedGroupAndLevel) {
+  Engine::Resources::UnloadAll();
+  std::shared_ptr<const MetaDef> meta = Engine::Resources::Load<MetaDef>("MetaDef");
+  ASSERT_TRUE(meta);
+  const fs::path dir = fs::temp_directory_path() / ("vermelo-economy-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  Engine::Application::SetPersistentDataPath(dir.string());
+  SavedDataController saved;
+  saved.dataPath = "player.json";
+  LevelProgress progress(&saved, meta);
+  progress.getOpenDailyLevelCount = [] { return 0; };
+  int bought = 0;
+  for (;;) {
+    // The first thing in gallery order: a level to play, else something to buy.
+    const LevelDef* play = nullptr;
+    const LevelDef* level = nullptr;
+    const LevelGroup* group = nullptr;
+    for (auto& g : meta->levelsGroups) {
+      if (!progress.IsLevelGroupUnlocked(*g)) {
+        if (g->condition.type == T::CURRENCY && !group && !level) group = g.get();
+        continue;
+      }
+      for (const LevelDef& l : g->levels) {
+        if (progress.IsLevelUnlocked(l)) {
+          if (!play && !progress.WasLevelCompleted(l.LevelId())) play = &l;
+        } else if (l.condition.type == T::CURRENCY && !group && !level) {
+          level = &l;
+        }
+      }
+    }
+    if (play) {
+      progress.LevelComplete(play->LevelId());
+      progress.WinCurrencies(meta->levelCurrencyReward);
+      continue;
+    }
+    if (!group && !level) break;
+    const int64_t held = progress.GetCurrencies();
+    const std::string what = group ? group->name : level->LevelId();
+    const int price = group ? group->condition.GetIntValue() : level->condition.GetIntValue();
+    ASSERT_TRUE(group ? progress.TryUnlockLevelGroupWithCurrency(*group) : progress.TryUnlockLevelWithCurrency(*level))
+        << what << " costs " << price << " gems, the player holds " << held;
+    ++bought;
+  }
+  EXPECT_GE(bought, 2) << "the catalogue sells groups and levels";
+  for (auto& g : meta->levelsGroups)
+    for (const LevelDef& l : g->levels) EXPECT_TRUE(progress.WasLevelCompleted(l.LevelId())) << l.LevelId();
+  fs::remove_all(dir);
 }
 
 TEST(CheckLevelsTest, VerdictsAndSummaries) {
