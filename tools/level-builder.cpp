@@ -196,14 +196,15 @@ std::vector<Model> Models() {
     // The cap is a dome open underneath and the stem stops at its rim: nothing is buried and
     // nothing faces the floor.
     Model m{"Mushroom", {}};
-    // The top of the stem is in the cap's shadow from the camera: its rings are sparser there.
+    // Above 0.62 the stem is under the cap's rim from wherever the game throws: that band is
+    // the cap's underside, painted with the cap, or the stem could not be finished.
     std::vector<Vector2> stem = Dense({{0.32f, 0}, {0.27f, 0.5f}}, 10);
     stem.push_back({0.26f, 0.62f});
-    stem.push_back({0.25f, 0.72f});
     m.parts.push_back({"Stem", Revolve(stem, 40), {}, {}, "#DDBE8E"});
     std::vector<Vector2> cap = {{0.62f, 0.72f}, {0.7f, 0.8f}, {0.72f, 0.9f}, {0.68f, 1.02f}, {0.58f, 1.14f},
                                 {0.44f, 1.23f}, {0.28f, 1.29f}, {0.13f, 1.32f}, {0, 1.33f}};
-    m.parts.push_back({"Cap", Revolve(Dense(cap, 3), 56), {}, {}, "#E74C3C"});
+    m.parts.push_back({"Cap", Merge({Revolve(Dense(cap, 3), 56), Revolve({{0.26f, 0.62f}, {0.25f, 0.72f}}, 40)}), {}, {},
+                       "#E74C3C"});
     std::vector<std::shared_ptr<Mesh>> spots;
     for (int i = 0; i < 9; ++i) {
       const Vector2& at = cap[size_t(2 + (i % 3) * 2)];
@@ -623,12 +624,16 @@ std::vector<Model> Models() {
                        Revolve(Dense({{0.42f, 0}, {0.42f, 0.05f}, {0.36f, 0.1f}, {0.24f, 0.13f}, {0.12f, 0.15f}, {0.05f, 0.16f}}, 3),
                                48),
                        {}, {}, "#34495E"});
+    // Above 0.8 the stem is behind the shade's rim from wherever the game throws: that end of
+    // it is the shade's socket, painted with the shade, or the stem could not be finished.
     m.parts.push_back({"Stem",
-                       Merge({Rod({0, 0.15f, 0}, {0, 0.99f, 0}, 0.045f, 16, 16),
+                       Merge({Rod({0, 0.15f, 0}, {0, 0.8f, 0}, 0.045f, 16, 13),
                               Moved(MeshBuilder::UVSphere(0.09f, 10, 20), {0, 0.6f, 0})}),
                        {}, {}, "#D4AC0D"});
-    m.parts.push_back({"Shade", Revolve(Dense({{0.55f, 1.0f}, {0.45f, 1.3f}, {0.32f, 1.6f}, {0.2f, 1.6f}, {0.08f, 1.6f}}, 4), 56), {},
-                       {}, "#F5B7B1"});
+    m.parts.push_back({"Shade",
+                       Merge({Revolve(Dense({{0.55f, 1.0f}, {0.45f, 1.3f}, {0.32f, 1.6f}, {0.2f, 1.6f}, {0.08f, 1.6f}}, 4), 56),
+                              Rod({0, 0.8f, 0}, {0, 0.99f, 0}, 0.045f, 16, 4)}),
+                       {}, {}, "#F5B7B1"});
     m.parts.push_back({"Trim", Revolve(Dense({{0.56f, 0.94f}, {0.56f, 1.0f}, {0.55f, 1.0f}}, 2), 56), {}, {}, "#C0392B"});
     add(std::move(m));
   }

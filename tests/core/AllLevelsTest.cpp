@@ -204,6 +204,57 @@ TEST(AllLevels, TheGameLightLeavesNoFaceInTheDark) {
   EXPECT_LE(brightest, 1.1f);
 }
 
+// Paint a ball cannot land on is paint no player can give: enough of every part must face a
+// throw from where the game throws, at some turn of the model (it turns about its upright axis
+// only), for the part to be finished by aiming at it rather than by spill from its edges (a
+// stem hidden inside a lampshade from every side kept the lamp from ending). A vertex counts
+// when a throw aimed straight at it meets a paintable face within the splash's reach of it (a
+// vertex tucked in under a rim or inside another part is painted by the splash on the face in
+// front of it). Parts need the completion share, and a little more for throws that clip an edge.
+TEST(AllLevels, EnoughOfEveryPartFacesAThrow) {
+  constexpr int kTurns = 16;
+  constexpr float kLanding = 0.34f;  // the splash paints this far, less a margin
+  constexpr size_t kEvery = 2;       // every other vertex is enough to tell the share
+  for (const std::string& name : BundledLevels()) {
+    CoreGameWorld w;
+    ApplyBundledTuning(*w.def);
+    PlaceAsTheGameScene(w);
+    GameObject* root = Resources::LoadTemplate(name);
+    ASSERT_TRUE(root) << name;
+    w.core->Warmup(root->GetComponent<Level>(), nullptr);
+    w.core->Go();
+    Level* live = w.core->CurrentLevelInstance.get();
+    ASSERT_TRUE(live) << name;
+    const Vector3 origin = w.core->throwOrigin->position();
+    const Quaternion start = live->transform()->localRotation;
+    std::vector<std::vector<char>> reached;
+    for (LevelPaintTarget* t : live->Targets)
+      reached.emplace_back((size_t(t->paintable ? t->paintable->TotalVertexCount : 0) + kEvery - 1) / kEvery, 0);
+    for (int turn = 0; turn < kTurns; ++turn) {
+      live->transform()->localRotation = AngleAxis(360.0f * float(turn) / kTurns, Vector3(0, 1, 0)) * start;
+      Physics::SyncTransforms();
+      for (size_t k = 0; k < live->Targets.size(); ++k) {
+        const Paintable* p = live->Targets[k]->paintable.get();
+        for (size_t i = 0; i < reached[k].size(); ++i) {
+          if (reached[k][i]) continue;
+          const Vector3 at = p->transform()->TransformPoint(p->verts[p->IndexOf(uint32_t(i * kEvery))]);
+          RaycastHit hit;
+          reached[k][i] = Physics::Raycast(origin, glm::normalize(at - origin), hit, 100.0f, Physics::AllLayers,
+                                           QueryTriggerInteraction::Ignore) &&
+                          hit.collider && hit.collider->GetComponent<Paintable>() &&
+                          glm::length(hit.point - at) <= kLanding;
+        }
+      }
+    }
+    for (size_t k = 0; k < live->Targets.size(); ++k) {
+      if (reached[k].empty()) continue;
+      const float share = float(std::count(reached[k].begin(), reached[k].end(), 1)) / float(reached[k].size());
+      EXPECT_GE(share, w.def->targetCompletionMinRatio + 0.05f)
+          << name << "/" << live->Targets[k]->gameObject()->name << ": only this share of its paint faces a throw";
+    }
+  }
+}
+
 class EveryLevel : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EveryLevel, IsPlayedToItsEndThroughThePointer) {

@@ -750,13 +750,15 @@ CatalogueModel Apple() {
   const float s = 1.25f;
   m.parts.push_back({"Apple",
                      Lathe(Scaled(Dense({{0.12f, 0.05f}, {0.3f, 0.02f}, {0.46f, 0.1f}, {0.56f, 0.28f}, {0.59f, 0.48f},
-                                         {0.56f, 0.68f}, {0.46f, 0.84f}, {0.3f, 0.9f}, {0.16f, 0.86f}, {0.06f, 0.8f},
-                                         {0, 0.78f}},
+                                         {0.56f, 0.68f}, {0.46f, 0.84f}, {0.3f, 0.9f}, {0.16f, 0.875f}, {0.06f, 0.85f},
+                                         {0, 0.845f}},
                                         3),
                                   s),
                            64),
                      "#E74C3C"});
-  m.parts.push_back({"Stem", Tube({{0, 0.76f * s, 0}, {0.02f, 0.95f * s, 0}, {0.07f, 1.08f * s, 0}}, 0.035f, 10), "#6E4B2A"});
+  // The hollow round the stem is shallow: a deeper one hides the stem's foot behind its rim from
+  // wherever the game throws, and the stem could not be finished.
+  m.parts.push_back({"Stem", Tube({{0, 0.84f * s, 0}, {0.02f, 0.95f * s, 0}, {0.07f, 1.08f * s, 0}}, 0.035f, 10), "#6E4B2A"});
   m.parts.push_back({"Leaf", Leaf(0.42f, 0.2f, {0.03f, 1.0f * s, 0}, {-15, 10, 20}), "#27AE60"});
   m.parts.push_back({"Worm",
                      Merge({Tube({{0.1f, 0.6f, -0.55f}, {0.12f, 0.62f, -0.78f}, {0.16f, 0.74f, -0.86f}, {0.2f, 0.86f, -0.84f}}, 0.06f, 12),
