@@ -97,10 +97,15 @@ int RunAutoplay(Engine::Scene& scene, int levels, int64_t frameLimit, const uint
         std::printf("autoplay: level \"%s\" not finished within %.0f s of game time (%lld balls)\n", name.c_str(),
                     double(seconds), (long long)player->ballsThrown);
       if (Level* live = core->CurrentLevelInstance.get())
-        for (LevelPaintTarget* t : live->Targets)
-          if (t->paintable)
+        for (LevelPaintTarget* t : live->Targets) {
+          if (!t->paintable) continue;
+          // A finished part stays finished while stray paint on it fades: its count no longer tells.
+          if (t->Completed())
+            std::printf("  %s: finished\n", t->gameObject()->name.c_str());
+          else
             std::printf("  %s: %d of %d vertices painted\n", t->gameObject()->name.c_str(),
                         t->paintable->PaintedVertexCount, t->paintable->TotalVertexCount);
+        }
       return 1;
     }
     std::printf("autoplay: level \"%s\" completed: %lld balls, %.1f s game time\n", name.c_str(),
