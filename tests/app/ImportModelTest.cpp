@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/app/RunGame.h"
 
 namespace fs = std::filesystem;
@@ -122,6 +124,41 @@ TEST_P(BadModel, GivesOneLineNamingTheFileAndLeavesTheFolderAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Models, BadModel, ::testing::ValuesIn(Models("bad")),
                          [](const auto& info) { return fs::path(info.param).stem().string(); });
+
+// The folder the importer wrote is content the game plays: given that folder, a player who has
+// finished every other level there is handed the imported one, and the auto player ends it.
+TEST(ImportModel, TheWrittenFolderIsPlayedByTheGame) {
+  TempDir tmp("folder");
+  const fs::path assets = tmp.path / "content", data = tmp.path / "data";
+  std::string out;
+  ASSERT_EQ(Shell(Import(kModels / "good" / "pyramid_data_uri.gltf", assets, " --name Pyramid"), out), 0) << out;
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p);
+    return nlohmann::json::parse(in);
+  };
+  const nlohmann::json meta = read(assets / "records" / "MetaDef.json");
+  std::vector<std::string> groups = meta["levelsGroups"].get<std::vector<std::string>>();
+  groups.push_back(meta["dailyLevelGroup"].get<std::string>());
+  nlohmann::json levels = nlohmann::json::array();
+  bool listed = false;
+  for (const std::string& g : groups) {
+    const nlohmann::json group = read(assets / "records" / (g + ".json"));
+    for (const auto& l : group["levels"]) {
+      const std::string id = l["template"]["template"].get<std::string>();
+      listed |= id == "Pyramid";
+      levels.push_back({{"levelId", id}, {"completed", id != "Pyramid"}});
+    }
+  }
+  ASSERT_TRUE(listed) << "the catalogue lists the imported level";
+  fs::create_directories(data);
+  std::ofstream(data / "player.json") << nlohmann::json{{"levels", levels}, {"hasAskedNotificationPermission", true}}.dump();
+  out.clear();
+  EXPECT_EQ(RunGame("--headless --autoplay 1 --seed 1 --assets-dir '" + assets.string() + "' --data-dir '" + data.string() + "'",
+                    &out),
+            0)
+      << out;
+  EXPECT_NE(out.find("autoplay: level \"Pyramid\" completed"), std::string::npos) << out;
+}
 
 TEST(ImportModel, RefusesTheModelPastTheVertexBudgetNamingItsSize) {
   TempDir tmp("budget");
