@@ -85,8 +85,12 @@ TEST_F(UIUtilsTest, LevelNamesBecomeSafeFileNames) {
     EXPECT_NE(UIUtils::GetLevelSnapShotPath(name), UIUtils::GetTempSharePath());
   }
   // A cut name does not end inside a UTF-8 sequence.
-  const std::string cut = UIUtils::SnapshotFileName(std::string(199, 'x') + "\xc3\xa9");
-  EXPECT_EQ(cut.substr(0, 200), std::string(199, 'x') + "-");
+  // Appended rather than added: gcc 12 with precompiled headers warns falsely on the sum.
+  std::string accented(199, 'x'), kept(199, 'x');
+  accented.append("\xc3\xa9");
+  kept.push_back('-');
+  const std::string cut = UIUtils::SnapshotFileName(accented);
+  EXPECT_EQ(cut.substr(0, 200), kept);
 
   // Plain names, also with spaces, accents and dots inside, are kept as they are.
   for (const std::string name : {"House", "Tree", "Ice Cream", "Île", "v1.2", "..x", "a..b", "ShareTmp2"})
