@@ -52,9 +52,11 @@ test: build
 asan-test: deps
 	@cmake --preset asan -G Ninja >/dev/null
 	@cmake --build build-asan -j $(JOBS)
-	@# Mesa's software renderer starts a thread per core; with many, LeakSanitizer's exit scan
-	@# trips over their dynamic TLS and crashes. A fixed few keeps the run the same on any machine.
-	@cd build-asan && export ASAN_OPTIONS=detect_leaks=1 LP_NUM_THREADS=2 && $(CTEST_AND_REPORT)
+	@# LeakSanitizer's exit scan crashed now and then ("Tracer caught signal 11") in tests that
+	@# draw: the sanitizer runtime of this clang misreads a dynamic TLS block that happens to sit
+	@# at one offset in its page (Mesa's threads have such blocks), so its TLS hook stays off. Mesa's
+	@# software renderer also starts a thread per core: a fixed few keeps the run alike everywhere.
+	@cd build-asan && export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 LP_NUM_THREADS=2 && $(CTEST_AND_REPORT)
 
 # Speed is measured here, never in tests: the paint kernels against the plain algorithm, the
 # ball queries, whole frames, saving and start-up. Medians of repeated runs by default.
