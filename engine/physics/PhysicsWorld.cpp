@@ -258,15 +258,7 @@ void PhysicsWorld::Park(Rigidbody& rb) {
   btRigidBody& body = *s.body;
   // Its contacts go as they would with the body; no new pair forms while it is parked, and
   // queries pass it by.
-  if (btBroadphaseProxy* proxy = body.getBroadphaseHandle()) {
-    dynamics->getPairCache()->cleanProxyFromPairs(proxy, dispatcher.get());
-    dynamics->getPairCache()->removeOverlappingPairsContainingProxy(proxy, dispatcher.get());
-  }
-  body.setUserIndex2(kParked);
-  body.forceActivationState(DISABLE_SIMULATION);
-  // Bullet's step need not walk it, and queries near where it was need not pass it by.
-  dynamics->Unlist(&body);
-  MoveAway(body);
+  LeaveStep(body, kParked);
   s.parkedIn = this;
   if (std::find(parked.begin(), parked.end(), &rb) == parked.end()) parked.push_back(&rb);
 }
@@ -1137,15 +1129,8 @@ bool PhysicsWorld::WithinReach(Rigidbody& rb, float dt) {
 void PhysicsWorld::FlyFree(Rigidbody& rb) {
   auto& s = *rb.state;
   btRigidBody& body = *s.body;
-  if (btBroadphaseProxy* proxy = body.getBroadphaseHandle()) {
-    dynamics->getPairCache()->cleanProxyFromPairs(proxy, dispatcher.get());
-    dynamics->getPairCache()->removeOverlappingPairsContainingProxy(proxy, dispatcher.get());
-  }
   // Bullet passes it by as it does a parked body.
-  body.setUserIndex2(kBody | kDynamic | kParked | kFree);
-  body.forceActivationState(DISABLE_SIMULATION);
-  dynamics->Unlist(&body);
-  MoveAway(body);
+  LeaveStep(body, kBody | kDynamic | kParked | kFree);
   s.free = true;
   freeBodies.push_back(&rb);
   freeLayers |= 1u << unsigned(s.appliedLayer);
@@ -1185,6 +1170,18 @@ void PhysicsWorld::RefreshFree(uint32_t layerMask) {
     else
       Rejoin(*rb);  // leaves the list; synced with the others
   }
+}
+
+void PhysicsWorld::LeaveStep(btRigidBody& body, int marks) {
+  if (btBroadphaseProxy* proxy = body.getBroadphaseHandle()) {
+    dynamics->getPairCache()->cleanProxyFromPairs(proxy, dispatcher.get());
+    dynamics->getPairCache()->removeOverlappingPairsContainingProxy(proxy, dispatcher.get());
+  }
+  body.setUserIndex2(marks);
+  body.forceActivationState(DISABLE_SIMULATION);
+  // Bullet's step need not walk it, and queries near where it was need not pass it by.
+  dynamics->Unlist(&body);
+  MoveAway(body);
 }
 
 void PhysicsWorld::MoveAway(btRigidBody& body) {

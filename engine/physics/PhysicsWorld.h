@@ -97,6 +97,8 @@ private:
   void RejoinNow(Rigidbody& rb, bool stepping);
   void StepFree(float dt);
   void RefreshFree(uint32_t layerMask);
+  // Out of Bullet's pairs, step and trees, marked with `marks` for its filters (parked or free).
+  void LeaveStep(btRigidBody& body, int marks);
   void MoveAway(btRigidBody& body);
   void AddFreeTo(btCollisionObject& probe, const btVector3& lo, const btVector3& hi, uint32_t layerMask,
                  btCollisionWorld::ContactResultCallback& result);
