@@ -16,30 +16,16 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureRequest.h"
 #include "engine/scene/Scene.h"
+#include "tests/ScratchDir.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;
 
 namespace {
 
-class AssetBadInputTest : public ::testing::Test {
+class AssetBadInputTest : public ScratchOverlayTest {
 protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("vermelo-badassets-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "templates");
-    Resources::SetOverlay(dir.string());
-  }
-  void TearDown() override {
-    Resources::SetOverlay("");
-    Resources::UnloadAll();
-    fs::remove_all(dir);
-  }
-  std::string Write(const std::string& name, const std::string& text) const {
-    std::ofstream(dir / name, std::ios::binary) << text;
-    return (dir / name).string();
-  }
-  fs::path dir;
+  AssetBadInputTest() : ScratchOverlayTest("badassets", {"templates"}) {}
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/render/GltfLoader.h"
 #include "engine/render/GltfWriter.h"
 #include "engine/render/MeshBuilder.h"
+#include "tests/ScratchDir.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;
@@ -141,20 +142,9 @@ TEST(GltfWriter, RefusesWhatNoFileCouldHold) {
   }
 }
 
-class ModelParts : public ::testing::Test {
+class ModelParts : public ScratchOverlayTest {
 protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("vermelo-model-parts-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "models");
-    Resources::SetOverlay(dir.string());
-  }
-  void TearDown() override {
-    Resources::SetOverlay("");
-    Resources::UnloadAll();
-    fs::remove_all(dir);
-  }
-  fs::path dir;
+  ModelParts() : ScratchOverlayTest("model-parts", {"models"}) {}
 };
 
 TEST_F(ModelParts, APartIsItsNodesMeshInModelSpaceWithItsMaterialsColour) {

@@ -13,30 +13,16 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "shell/LevelDef.h"
+#include "tests/ScratchDir.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;
 
 namespace {
 
-class LevelTemplateBadInputTest : public ::testing::Test {
+class LevelTemplateBadInputTest : public ScratchOverlayTest {
 protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("vermelo-badlevels-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "templates");
-    fs::create_directories(dir / "models");
-    Resources::SetOverlay(dir.string());
-  }
-  void TearDown() override {
-    Resources::SetOverlay("");
-    Resources::UnloadAll();
-    fs::remove_all(dir);
-  }
-  std::string Write(const std::string& name, const std::string& text) const {
-    std::ofstream(dir / name, std::ios::binary) << text;
-    return (dir / name).string();
-  }
+  LevelTemplateBadInputTest() : ScratchOverlayTest("badlevels", {"templates", "models"}) {}
   // A template with one painted part whose paint-target component is `target`.
   static std::string LevelWith(const std::string& target, const std::string& more = "") {
     return R"({"type": "Template", "root": {"name": "Broken", "id": 1, "active": false,
@@ -44,7 +30,6 @@ protected:
       "children": [{"name": "Part", "id": 10, "components": [)" +
            target + "]}" + more + "]}}";
   }
-  fs::path dir;
 };
 
 }  // namespace

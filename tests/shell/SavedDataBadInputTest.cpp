@@ -19,6 +19,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
 #include "shell/SavedDataController.h"
+#include "tests/ScratchDir.h"
 #include "toolkit/data/PersitantDataUtils.h"
 
 namespace fs = std::filesystem;
@@ -30,31 +31,23 @@ const std::string kGems = R"({"inventory":{"keys":[{"type":0,"id":""}],"values":
 class SavedDataBadInputTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vermelo-badsave-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
     Engine::Application::SetPersistentDataPath(dir);
     Engine::DateTime::SetClock([] { return Engine::DateTime::FromCivil(2026, 12, 23, 4, 5, 6); });
   }
   void TearDown() override {
     Engine::DateTime::SetClock({});
-    fs::remove_all(dir);
   }
-  std::string Path(const std::string& name = "player.json") const { return dir + "/" + name; }
-  void Write(const std::string& text) const { std::ofstream(Path(), std::ios::binary) << text; }
-  std::string Read(const std::string& name = "player.json") const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Path(const std::string& name = "player.json") const { return scratch.File(name); }
+  void Write(const std::string& text) const { scratch.Write("player.json", text); }
+  std::string Read(const std::string& name = "player.json") const { return scratch.Read(name); }
   std::shared_ptr<SavedDataController> Load() {
     auto c = std::make_shared<SavedDataController>();
     c->dataPath = "player.json";
     c->SavedData();
     return c;
   }
-  std::string dir;
+  ScratchDir scratch{"badsave"};
+  const std::string dir = scratch.path.string();
 };
 }  // namespace
 

@@ -22,6 +22,7 @@
 #include "shell/ResourceItemType.h"
 #include "shell/SavedDataController.h"
 #include "shell/SavedDataTU.h"
+#include "tests/ScratchDir.h"
 #include "toolkit/data/PersitantDataUtils.h"
 
 namespace fs = std::filesystem;
@@ -35,39 +36,22 @@ const char* kDefaultFile =
 
 class SavedDataTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vermelo-save-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    Engine::Application::SetPersistentDataPath(dir);
-  }
+  void SetUp() override { Engine::Application::SetPersistentDataPath(dir); }
   void TearDown() override {
     PersitantDataUtils::SetBeforeReplaceHook({});
     Engine::DateTime::SetClock({});
-    fs::remove_all(dir);
   }
   std::shared_ptr<SavedDataController> NewController(const std::string& file = "player.json") {
     auto c = std::make_shared<SavedDataController>();
     c->dataPath = file;
     return c;
   }
-  std::string Path(const std::string& name = "player.json") const { return dir + "/" + name; }
-  void Write(const std::string& text, const std::string& name = "player.json") const {
-    std::ofstream(Path(name), std::ios::binary) << text;
-  }
-  std::string Read(const std::string& name = "player.json") const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::vector<std::string> Files() const {
-    std::vector<std::string> out;
-    for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-  std::string dir;
+  std::string Path(const std::string& name = "player.json") const { return scratch.File(name); }
+  void Write(const std::string& text, const std::string& name = "player.json") const { scratch.Write(name, text); }
+  std::string Read(const std::string& name = "player.json") const { return scratch.Read(name); }
+  std::vector<std::string> Files() const { return scratch.Files(); }
+  ScratchDir scratch{"save"};
+  const std::string dir = scratch.path.string();
 };
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "engine/base/DateTime.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
+#include "tests/ScratchDir.h"
 
 namespace fs = std::filesystem;
 using Kesto::Toolkit::Json;
@@ -44,34 +45,17 @@ void FromJson(const Json& j, Sample& s) {
 
 class PersitantDataUtilsTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vermelo-data-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    Engine::Application::SetPersistentDataPath(dir);
-  }
+  void SetUp() override { Engine::Application::SetPersistentDataPath(dir); }
   void TearDown() override {
     PersitantDataUtils::SetBeforeReplaceHook({});
     Engine::DateTime::SetClock({});
-    fs::remove_all(dir);
   }
-  std::string Path(const std::string& name) const { return dir + "/" + name; }
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(Path(name), std::ios::binary) << text;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::vector<std::string> Files() const {
-    std::vector<std::string> out;
-    for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-  std::string dir;
+  std::string Path(const std::string& name) const { return scratch.File(name); }
+  void Write(const std::string& name, const std::string& text) const { scratch.Write(name, text); }
+  std::string Read(const std::string& name) const { return scratch.Read(name); }
+  std::vector<std::string> Files() const { return scratch.Files(); }
+  ScratchDir scratch{"data"};
+  const std::string dir = scratch.path.string();
 };
 }  // namespace
 
