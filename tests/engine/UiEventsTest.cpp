@@ -15,6 +15,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "tests/engine/UiSceneFixture.h"
 
 using namespace Engine;
 using namespace Engine::UI;
@@ -23,30 +24,11 @@ namespace {
 
 struct TestBlocker : InputBlockerMarker {};
 
-class UiEventsTest : public ::testing::Test {
+class UiEventsTest : public UiScene {
 protected:
-  UiEventsTest() {
-    Time::Reset();
-    Screen::SetSize(800, 600);
-    Input::Reset();
-    Input::Attach(scene);
-    scene.CreateGameObject("EventSystem")->AddComponent<EventSystem>();
-    canvas = CreateUIObject("Canvas")->AddComponent<Canvas>();
-  }
-  ~UiEventsTest() override {
-    Input::Reset();
-    Screen::Reset();
-  }
-
   // An image covering (x, y, w, h) in canvas pixels, under `parent` (the canvas by default).
   Image* Box(const std::string& name, Rect r, Transform* parent = nullptr) {
-    auto* go = CreateUIObject(name, parent ? parent : canvas->transform());
-    auto* rt = static_cast<RectTransform*>(go->transform());
-    // Anchored at the parent's bottom-left corner, so nested boxes use the parent's corner.
-    rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
-    rt->sizeDelta = r.size();
-    rt->anchoredPosition = r.min();
-    return go->AddComponent<Image>();
+    return UiScene::Box(name, r, parent)->AddComponent<Image>();
   }
   std::vector<std::string> HitNames(Vector2 p) {
     std::vector<std::string> names;
@@ -66,9 +48,6 @@ protected:
     Step();
   }
   void Tap(Vector2 p) { Drag(p, p, 0); }
-
-  Scene scene;
-  Canvas* canvas = nullptr;
 };
 
 TEST_F(UiEventsTest, RaycastOrdersByCanvasThenHierarchyAndHonoursGroups) {

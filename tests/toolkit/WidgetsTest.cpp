@@ -27,6 +27,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "tests/engine/UiSceneFixture.h"
 #include "toolkit/localization/LocalizedText.h"
 #include "toolkit/pooling/PooledObject.h"
 #include "toolkit/pooling/PoolsManager.h"
@@ -52,39 +53,6 @@ using Kesto::Toolkit::UIToggleOffGraphic;
 using Kesto::Toolkit::UIUtils;
 
 namespace {
-
-constexpr float kFrame = 0.02f;
-
-// A scene with input, an event system and one 800x600 canvas; boxes are placed by their
-// bottom-left corner in canvas pixels.
-struct UiScene : ::testing::Test {
-  UiScene() {
-    Time::Reset();
-    Screen::SetSize(800, 600);
-    Input::Reset();
-    Input::Attach(scene);
-    scene.CreateGameObject("EventSystem")->AddComponent<EventSystem>();
-    canvas = CreateUIObject("Canvas")->AddComponent<Canvas>();
-  }
-  ~UiScene() override {
-    Input::Reset();
-    Screen::Reset();
-  }
-  GameObject* Box(const std::string& name, Rect r, Transform* parent = nullptr) {
-    auto* go = CreateUIObject(name, parent ? parent : canvas->transform());
-    auto* rt = static_cast<RectTransform*>(go->transform());
-    rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
-    rt->sizeDelta = r.size();
-    rt->anchoredPosition = r.min();
-    return go;
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) scene.Frame(kFrame);
-  }
-
-  Scene scene;
-  Canvas* canvas = nullptr;
-};
 
 std::shared_ptr<AnimatorController> TriggerStates(std::vector<std::string> triggers) {
   auto c = std::make_shared<AnimatorController>();
