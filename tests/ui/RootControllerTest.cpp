@@ -37,20 +37,7 @@ public:
 class RootControllerTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("vermelo-rootui-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    Engine::Application::SetPersistentDataPath(dir.string());
-    Engine::PlayerPrefs::Reload();
-
-    auto meta = std::make_shared<MetaDef>();
-    auto group = std::make_shared<LevelGroup>();
-    group->name = "Basics";
-    group->levels = {LevelDef(LevelTemplateRef(world.levelTemplate->gameObject()), {})};
-    meta->levelsGroups = {group};
-    meta->dailyLevelGroup = std::make_shared<LevelGroup>();
-
-    app = AddShell(world, meta);
+    app = AddShell(world, OneLevelMeta(world));
 
     Engine::GameObject* ui = world.scene->CreateGameObject("UI");
     ui->SetActive(false);
@@ -67,7 +54,6 @@ protected:
     root->finish = menus[2];
     ui->SetActive(true);
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   std::vector<bool> Active() const {
     std::vector<bool> out;
@@ -76,7 +62,7 @@ protected:
   }
 
   CoreGameWorld world;
-  fs::path dir;
+  NewPlayerData player{"rootui"};
   AppController* app = nullptr;
   UIRootController* root = nullptr;
   std::vector<CountingMenu*> menus;

@@ -60,18 +60,7 @@ struct FinishWorld {
   static constexpr int kSnap = 32;
 
   explicit FinishWorld(int askRateMinLevel) {
-    dir = fs::temp_directory_path() / ("vermelo-finish-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    Engine::Application::SetPersistentDataPath(dir.string());
-    Engine::PlayerPrefs::Reload();
-
-    auto meta = std::make_shared<MetaDef>();
-    auto group = std::make_shared<LevelGroup>();
-    group->name = "Basics";
-    group->levels = {LevelDef(LevelTemplateRef(world.levelTemplate->gameObject()), {})};
-    meta->levelsGroups = {group};
-    meta->dailyLevelGroup = std::make_shared<LevelGroup>();
+    auto meta = OneLevelMeta(world);
     meta->askRateMinLevel = askRateMinLevel;
     meta->askNotificationPermissionMinLevel = 1;
 
@@ -112,7 +101,6 @@ struct FinishWorld {
   }
   ~FinishWorld() {
     Engine::ShareSheet::SetHandler({});
-    fs::remove_all(dir);
   }
 
   // A new player is put in the first level; it is completed and the finish screen shows.
@@ -127,7 +115,7 @@ struct FinishWorld {
   }
 
   CoreGameWorld world;
-  fs::path dir;
+  NewPlayerData player{"finish"};
   CountingNotifications notifications;
   AppController* app = nullptr;
   UISnapshotsManager* snapshots = nullptr;
