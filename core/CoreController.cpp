@@ -171,6 +171,11 @@ void CoreController::CreateCurrentLevel() {
   PaintController* pc = PaintController::Instance();
   if (pc && pc->paintMaterial && level->unpaintedColor.a > 0) pc->paintMaterial->SetColor(level->unpaintedColor);
   SetBGColor(level->backgroundColor.a > 0 ? level->backgroundColor : bgColor);
+  // Stray paint fades back to the model's unpainted look, not to the stage around it: paint
+  // heading for a stage colour the model does not have shows as a smear of it on the way out.
+  if (level->backgroundColor.a > 0 && pc && pc->paintMaterial)
+    for (Paintable* p : level->GetComponentsInChildren<Paintable>(false))
+      if (p->gameObject()->activeInHierarchy()) p->SetBGColor(pc->paintMaterial->color());
   if (pc && !level->Targets.empty()) pc->ForceColor(level->Targets.front()->targetColor);
   if (dirLight) {
     dirLight->color = level->overrideLightColor ? level->lightColor : defaultDirLightColor;

@@ -266,6 +266,37 @@ TEST_F(CoreControllerTest, TheWarmupAppliesTheBackgroundAndTheFirstTargetsColour
   EXPECT_EQ(events, std::vector<std::string>{"levelStarted"});
 }
 
+// A level with a stage of its own: the stage colour goes round the model, and stray paint on the
+// model fades back to the model's unpainted look, never through the stage colour.
+TEST_F(CoreControllerTest, ALevelsOwnStageSurroundsTheModelAndStrayPaintFadesToItsUnpaintedLook) {
+  const Color stage = Color32(142, 209, 192, 255).ToColor();
+  const Color unpainted = Color32(200, 196, 210, 255).ToColor();
+  w.levelTemplate->backgroundColor = stage;
+  w.levelTemplate->unpaintedColor = unpainted;
+  core->Warmup(w.levelTemplate, nullptr);
+  EXPECT_EQ(w.cam->backgroundColor, stage);
+  EXPECT_EQ(PaintController::Instance()->paintMaterial->color(), unpainted);
+  w.Frames(1);  // the targets give their surfaces their colours before their first frame
+
+  // The second group's surface takes a stain of the first group's colour and fades it out.
+  Paintable* other = level()->Targets.back()->paintable;
+  ASSERT_NE(other->targetColor32, level()->Targets.front()->paintable->targetColor32);
+  EXPECT_EQ(other->vertColors[0], Color32(200, 196, 210, 0));
+  other->evapSpeed = 40;
+  const Color32 stain(242, 207, 165, 255), look(200, 196, 210, 0);
+  other->ApplyPaint(other->transform()->position(), 100, 101, stain.ToColor());
+  ASSERT_EQ(other->vertColors[0], stain);
+  for (int frame = 0; frame < 60 && other->vertColors[0].a > 0; ++frame) {
+    other->Fade(0.05f);
+    const Color32 c = other->vertColors[0];
+    const int now[] = {c.r, c.g, c.b}, from[] = {stain.r, stain.g, stain.b}, to[] = {look.r, look.g, look.b};
+    for (int ch = 0; ch < 3; ++ch)
+      EXPECT_TRUE(now[ch] >= std::min(from[ch], to[ch]) && now[ch] <= std::max(from[ch], to[ch]))
+          << "channel " << ch << " left the way from the stain to the model's look: " << now[ch];
+  }
+  EXPECT_EQ(other->vertColors[0], look) << "the stain is gone";
+}
+
 TEST_F(CoreControllerTest, TheLightFollowsEachLevelsOverridesAndFallsBackToItsOwnSettings) {
   GameObject* lightGo = w.scene->CreateGameObject("Light");
   lightGo->transform()->SetRotation(EulerToQuaternion({50, -30, 0}));
