@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -46,8 +47,13 @@ int RunWindow(Scene& scene, const AppLoopOptions& o) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  // A phone-shaped window is taller than most desktops: the bottom of it, where the turning band
+  // is, would lie below the screen's edge.
+  int width = o.width, height = o.height;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) AppLoop::FitToDisplay(width, height, usable.w, usable.h);
   SDL_Window* window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        o.width, o.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+                                        width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
   if (!window) {
     Log::Error(std::string("Cannot open a window: ") + SDL_GetError());
     return 1;
@@ -109,6 +115,15 @@ int RunWindow(Scene& scene, const AppLoopOptions& o) {
 }
 
 }  // namespace
+
+void AppLoop::FitToDisplay(int& width, int& height, int usableW, int usableH) {
+  if (width <= 0 || height <= 0 || usableW <= 0 || usableH <= 0) return;
+  if (width <= usableW && height <= usableH) return;
+  // A shrunk window also leaves room for the title bar the window manager adds above it.
+  const double scale = std::min(double(usableW) / width, 0.92 * usableH / height);
+  width = std::max(1, int(width * scale));
+  height = std::max(1, int(height * scale));
+}
 
 int AppLoop::Run(Scene& scene, const AppLoopOptions& o) {
   Application::SetHeadless(o.headless);

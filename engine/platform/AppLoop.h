@@ -21,6 +21,9 @@ public:
   static int Run(Scene& scene, const AppLoopOptions& options);
   // Whether a display can be opened (DISPLAY or WAYLAND_DISPLAY and SDL's video start).
   static bool DisplayAvailable();
+  // The window's size for a display whose usable area is usableW x usableH: as asked when it
+  // fits, else shrunk with its shape kept so that all of it, title bar included, is on screen.
+  static void FitToDisplay(int& width, int& height, int usableW, int usableH);
 };
 
 }  // namespace Engine
