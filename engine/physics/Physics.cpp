@@ -95,7 +95,7 @@ size_t Physics::OverlapSphereNonAlloc(const Vector3& center, float radius, std::
   results.clear();
   if (!Finite(center) || !std::isfinite(radius)) return 0;
   PhysicsWorld* w = SyncedWorld(layerMask);
-  if (!w) return 0;
+  if (!w || w->NothingWithin(center, center, std::max(radius, 0.0f), layerMask, HitTriggers(triggers))) return 0;
   btSphereShape sphere(std::max(radius, 0.0f));
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);
@@ -113,7 +113,7 @@ size_t Physics::OverlapCapsuleNonAlloc(const Vector3& point0, const Vector3& poi
   const float length = glm::length(axis);
   if (length < 1e-6f) return OverlapSphereNonAlloc(point0, radius, results, layerMask, triggers);
   PhysicsWorld* w = SyncedWorld(layerMask);
-  if (!w) return 0;
+  if (!w || w->NothingWithin(point0, point1, std::max(radius, 0.0f), layerMask, HitTriggers(triggers))) return 0;
   btCapsuleShape capsule(std::max(radius, 0.0f), length);  // along its y axis
   const Quaternion q = glm::rotation(Vector3(0, 1, 0), axis / length);
   btCollisionObject probe;

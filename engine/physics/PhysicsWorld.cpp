@@ -335,6 +335,8 @@ void PhysicsWorld::UseShape(RigidbodyState& s, btCollisionShape* shape) {
 }
 
 void PhysicsWorld::Sync(bool steppingNow, bool refreshFree) {
+  // Nothing but this pass runs until it ends: poses under shared parents are checked once.
+  Transform::SteadyScope steady;
   if (refreshFree) RefreshFree(0xFFFFFFFFu);
   for (Rigidbody* rb : bodies)
     if (!rb->state->free) SyncBody(*rb, steppingNow);
@@ -378,6 +380,7 @@ void PhysicsWorld::SyncFor(uint32_t layerMask) {
     Sync(false);
     return;
   }
+  Transform::SteadyScope steady;
   RefreshFree(layerMask);
   Scope& scope = ScopeFor(layerMask);
   for (Rigidbody* rb : scope.bodies) {
@@ -605,24 +608,41 @@ void PhysicsWorld::FinishBody(Rigidbody& rb) {
 }
 
 void PhysicsWorld::WriteBack() {
+  // What SetPosition/SetRotation and the reads back compute, with the parent's pose read once
+  // for all the bodies under it: nothing else runs between these writes, and the pose holds
+  // until a body written is that parent or above it.
+  const Transform* up = nullptr;
+  Matrix4x4 upToWorld(1), upToLocal(1);
+  Quaternion upInverse = IdentityRotation(), upRotation = IdentityRotation();
   for (Rigidbody* rb : bodies) {
     auto& s = *rb->state;
     if (!s.inWorld || s.appliedKinematic) continue;
     const btTransform& w = s.body->getWorldTransform();
     Transform* t = rb->transform();
-    t->SetPosition(FromBt(w.getOrigin()));
-    t->SetRotation(glm::normalize(FromBt(w.getRotation())));
+    Transform* parent = t->parent();
+    if (parent && parent != up) {
+      up = parent;
+      upToWorld = parent->localToWorldMatrix();
+      upToLocal = parent->worldToLocalMatrix();
+      upRotation = parent->rotation();
+      upInverse = glm::inverse(upRotation);
+    }
+    const Vector3 position = FromBt(w.getOrigin());
+    const Quaternion rotation = SanitizeRotation(glm::normalize(FromBt(w.getRotation())));
+    t->localPosition = parent ? Vector3(upToLocal * Vector4(position, 1)) : position;
+    t->localRotation = parent ? upInverse * rotation : rotation;
     // Read back what the transform holds, so only game code's moves look like teleports.
-    s.writtenPosition = t->position();
-    s.writtenRotation = t->rotation();
+    s.writtenPosition = parent ? Vector3(upToWorld * Vector4(t->localPosition, 1)) : t->localPosition;
+    s.writtenRotation = parent ? upRotation * SanitizeRotation(t->localRotation) : SanitizeRotation(t->localRotation);
     s.aabbStale = true;  // Bullet's boxes are from before the step moved the body
     if (s.free) {
-      // Where it is now; KeepFree sees game code's moves against this.
-      s.poseVersion = t->WorldVersion();
+      // KeepFree reads it again before the body moves; game code's moves show against this.
+      s.poseVersion = 0;
       s.posePosition = s.writtenPosition;
       s.poseRotation = s.writtenRotation;
       s.pose = w;
     }
+    if (up && up->IsChildOf(t)) up = nullptr;
   }
 }
 
@@ -635,6 +655,7 @@ void PhysicsWorld::Step(float dt) {
   moving.clear();
   for (Rigidbody* rb : bodies)
     if (!rb->state->free && rb->state->inWorld && !rb->state->body->isStaticObject()) moving.push_back(rb);
+  ListObstacles();
   for (size_t i = 0; i < freeBodies.size();) {
     Rigidbody* rb = freeBodies[i];
     if (!WithinReach(*rb, dt)) {
@@ -652,10 +673,28 @@ void PhysicsWorld::Step(float dt) {
   // Bullet moves a proxy left alone for two steps to its tree of still objects, and moving
   // between its trees makes and frees tree nodes; parked bodies and bodies in free flight are
   // touched each step so they wait in the tree of moving ones, where they come back.
+  // Touching one with its own box only moves it to the current stage's list, which is all
+  // that is done here (the tree is left as it is, as Bullet leaves it for a box it contains).
+  auto& dbvt = static_cast<btDbvtBroadphase&>(*broadphase);
   for (auto* list : {&parked, &freeBodies})
-    for (Rigidbody* rb : *list)
-      if (btBroadphaseProxy* proxy = rb->state->body->getBroadphaseHandle())
+    for (Rigidbody* rb : *list) {
+      auto* proxy = static_cast<btDbvtProxy*>(rb->state->body->getBroadphaseHandle());
+      if (!proxy || proxy->stage == dbvt.m_stageCurrent) continue;
+      if (proxy->stage == btDbvtBroadphase::STAGECOUNT) {
         broadphase->setAabb(proxy, proxy->m_aabbMin, proxy->m_aabbMax, dispatcher.get());
+        continue;
+      }
+      btDbvtProxy*& from = dbvt.m_stageRoots[proxy->stage];
+      if (proxy->links[0]) proxy->links[0]->links[1] = proxy->links[1];
+      else from = proxy->links[1];
+      if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
+      btDbvtProxy*& to = dbvt.m_stageRoots[dbvt.m_stageCurrent];
+      proxy->links[0] = nullptr;
+      proxy->links[1] = to;
+      if (to) to->links[0] = proxy;
+      to = proxy;
+      proxy->stage = dbvt.m_stageCurrent;
+    }
   dynamics->stepSimulation(dt, 0);  // exactly one step of dt
   StepFree(dt);
   WriteBack();
@@ -880,6 +919,34 @@ bool PhysicsWorld::SweptSphereTouchesMesh(const Collider& c, const btVector3& p0
   return true;
 }
 
+bool PhysicsWorld::NothingWithin(const Vector3& p0, const Vector3& p1, float radius, int layerMask, bool triggers) {
+  const uint32_t mask = uint32_t(layerMask);
+  if (mask == 0xFFFFFFFFu || (mask & freeLayers)) return false;
+  const Scope* scope = nullptr;
+  for (const Scope& sc : scopes)
+    if (sc.valid && sc.mask == mask) scope = &sc;
+  if (!scope) return false;
+  // The path's own box, a little wider than rounding: anything the query could report has a
+  // point within `radius` of the path, so inside this box and its own box in Bullet's trees.
+  const float pad = radius + 1e-3f * (1 + std::max({std::fabs(p0.x), std::fabs(p0.y), std::fabs(p0.z),
+                                                    std::fabs(p1.x), std::fabs(p1.y), std::fabs(p1.z)}));
+  const btVector3 lo = ToBt(glm::min(p0, p1) - Vector3(pad)), hi = ToBt(glm::max(p0, p1) + Vector3(pad));
+  for (Collider* c : scope->colliders) {
+    const auto& cs = *c->state;
+    if (cs.body) return false;  // went into a body since the scope was listed
+    if (!cs.inWorld || (!triggers && c->isTrigger)) continue;
+    const btBroadphaseProxy* proxy = cs.object.getBroadphaseHandle();
+    if (!proxy || TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) return false;
+  }
+  for (Rigidbody* rb : scope->bodies) {
+    const auto& s = *rb->state;
+    if (!s.inWorld || s.parkedIn || s.free) continue;
+    const btBroadphaseProxy* proxy = s.body->getBroadphaseHandle();
+    if (!proxy || TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) return false;
+  }
+  return true;
+}
+
 void PhysicsWorld::OverlapSwept(btCollisionObject& probeObject, const Vector3& p0, const Vector3& p1,
                                 float radius, int layerMask, bool triggers,
                                 std::vector<Collider*>& found) {
@@ -1098,32 +1165,46 @@ bool PhysicsWorld::WithinReach(Rigidbody& rb, float dt) {
   const btVector3 pad(kFreeReach, kFreeReach, kFreeReach);
   lo -= pad;
   hi += pad;
-  struct Find : btBroadphaseAabbCallback {
-    const btCollisionObject* self = nullptr;
-    int layer = 0;
-    bool found = false;
-    bool process(const btBroadphaseProxy* proxy) override {
-      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      if (found || o == self || (o->getUserIndex2() & (kTrigger | kParked))) return true;
-      found = !Physics::GetIgnoreLayerCollision(layer, o->getUserIndex());
-      return true;
-    }
-  } find;
-  find.self = &body;
-  find.layer = rb.state->appliedLayer;
-  dynamics->getBroadphase()->aabbTest(lo, hi, find);
-  if (find.found) return true;
+  const int layer = rb.state->appliedLayer;
+  if (layer != meetsOf) {
+    meetsOf = layer;
+    meets = 0;
+    for (int l = 0; l < 32; ++l)
+      if (!Physics::GetIgnoreLayerCollision(layer, l)) meets |= 1u << unsigned(l);
+  }
+  // Everything solid in Bullet's trees, listed at the step's start; a body that has left the
+  // step since carries its marks.
+  for (const Obstacle& o : obstacles) {
+    if (o.object == &body || !((meets >> unsigned(o.layer & 31)) & 1u) ||
+        (o.object->getUserIndex2() & (kTrigger | kParked)))
+      continue;
+    if (TestAabbAgainstAabb2(lo, hi, o.lo, o.hi)) return true;
+  }
   // Bodies in Bullet's step may come this way during the step.
   for (Rigidbody* other : moving) {
     if (other == &rb || other->state->free) continue;
     const btRigidBody& o = *other->state->body;
-    if (Physics::GetIgnoreLayerCollision(find.layer, o.getUserIndex())) continue;
+    if (Physics::GetIgnoreLayerCollision(layer, o.getUserIndex())) continue;
     btVector3 olo, ohi;
     o.getCollisionShape()->getAabb(o.getWorldTransform(), olo, ohi);
     const btVector3 reach = o.getLinearVelocity().absolute() * dt + pad;
     if (TestAabbAgainstAabb2(lo, hi, olo - reach, ohi + reach)) return true;
   }
   return false;
+}
+
+void PhysicsWorld::ListObstacles() {
+  obstacles.clear();
+  meetsOf = -1;  // the layer matrix may have changed since the last step
+  auto add = [this](const btCollisionObject& o) {
+    const btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+    if (!proxy || (o.getUserIndex2() & (kTrigger | kParked))) return;
+    obstacles.push_back({proxy->m_aabbMin, proxy->m_aabbMax, &o, o.getUserIndex()});
+  };
+  for (Collider* c : colliders)
+    if (c->state->inWorld) add(c->state->object);
+  for (Rigidbody* rb : bodies)
+    if (rb->state->inWorld && !rb->state->free) add(*rb->state->body);
 }
 
 void PhysicsWorld::FlyFree(Rigidbody& rb) {
@@ -1151,9 +1232,10 @@ void PhysicsWorld::Rejoin(Rigidbody& rb) {
 void PhysicsWorld::StepFree(float dt) {
   for (Rigidbody* rb : freeBodies) {
     btRigidBody& b = *rb->state->body;
-    // What Bullet's step does to a body that meets nothing, call for call.
-    b.applyDamping(dt);
-    b.predictIntegratedTransform(dt, b.getInterpolationWorldTransform());
+    // What Bullet's step does to a body that meets nothing, less what changes nothing: damping
+    // scales by 1 without linear drag and leaves no spin at zero, and the interpolation pose
+    // Bullet predicts first is overwritten by proceedToTransform with the same prediction.
+    if (b.getLinearDamping() != 0 || !Zero(b.getAngularVelocity())) b.applyDamping(dt);
     b.setHitFraction(1);
     btTransform next;
     b.predictIntegratedTransform(dt, next);
@@ -1191,7 +1273,12 @@ void PhysicsWorld::MoveAway(btRigidBody& body) {
   // search walk it.
   const unsigned slot = farSlot++ % 65536u;
   const btVector3 at(1e6f + 4.0f * float(slot % 256u), 1e6f, 1e6f + 4.0f * float(slot / 256u));
+  // Its marks already keep it out of every pair, so Bullet need not search for pairs there.
+  auto& dbvt = static_cast<btDbvtBroadphase&>(*broadphase);
+  const bool deferred = dbvt.m_deferedcollide;
+  dbvt.m_deferedcollide = true;
   broadphase->setAabb(proxy, at, at + btVector3(1, 1, 1), dispatcher.get());
+  dbvt.m_deferedcollide = deferred;
 }
 
 void PhysicsWorld::AddFreeTo(btCollisionObject& probe, const btVector3& lo, const btVector3& hi, uint32_t layerMask,

@@ -52,6 +52,10 @@ public:
   // Fills `found` (cleared first), so a caller's kept list is reused.
   void OverlapSwept(btCollisionObject& probe, const Vector3& p0, const Vector3& p1, float radius,
                     int layerMask, bool triggers, std::vector<Collider*>& found);
+  // True when a query of a sphere of `radius` swept from p0 to p1 on these layers surely finds
+  // nothing, told from the boxes of what the last SyncFor of that mask saw (most of a ball's
+  // look-aheads are in the open air); false when it cannot tell.
+  bool NothingWithin(const Vector3& p0, const Vector3& p1, float radius, int layerMask, bool triggers);
   // Every accepted hit, or only the closest (first element) when `all` is false.
   std::vector<RaycastHit> Ray(const Vector3& from, const Vector3& to, int layerMask, bool triggers,
                               bool all);
@@ -92,6 +96,7 @@ private:
   bool CanFlyFree(Rigidbody& rb) const;
   bool KeepFree(Rigidbody& rb);  // follows game code's moves; false: it must rejoin
   bool WithinReach(Rigidbody& rb, float dt);
+  void ListObstacles();
   void FlyFree(Rigidbody& rb);
   void Rejoin(Rigidbody& rb);
   void RejoinNow(Rigidbody& rb, bool stepping);
@@ -123,6 +128,15 @@ private:
   uint32_t freeLayers = 0;             // the layers of the bodies in free flight
   std::vector<Rigidbody*> moving;      // bodies in Bullet's step that move, this step
   std::vector<Rigidbody*> rejoined;    // bodies that left free flight during a query's sync
+  // What a body in free flight could touch this step: the boxes in Bullet's trees.
+  struct Obstacle {
+    btVector3 lo, hi;
+    const btCollisionObject* object;
+    int layer;
+  };
+  std::vector<Obstacle> obstacles;
+  int meetsOf = -1;    // the layer `meets` was worked out for
+  uint32_t meets = 0;  // the layers that layer meets
   unsigned farSlot = 0;
   std::vector<std::pair<int32_t, int32_t>> overlapping;  // trigger pairs by instance id, sorted
   // Kept between steps so finding triggers allocates nothing once warm.

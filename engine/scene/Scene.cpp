@@ -527,6 +527,7 @@ void Scene::DestroyNow(GameObject* go) {
   if (Transform* p = go->transform()->parent()) std::erase(p->children, go->transform());
   go->transform()->parentTransform = nullptr;
   ++Transform::hierarchyEpoch;
+  Transform::Moved();
   std::unordered_set<GameObject*> doomed(order.begin(), order.end());
   // Keep the objects alive until they are out of every list.
   std::vector<std::shared_ptr<GameObject>> keep;

@@ -68,6 +68,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   Vector3 worldScale = lossyScale();
 
   if (parentTransform) std::erase(parentTransform->children, this);
+  Moved();
   parentTransform = newParent;
   ++hierarchyEpoch;
   if (newParent) newParent->children.push_back(this);
@@ -91,8 +92,10 @@ bool SameBits(const T& a, const T& b) {
 }  // namespace
 
 const Transform::WorldPose& Transform::World() const {
-  const WorldPose* up = parentTransform ? &parentTransform->World() : nullptr;
   WorldPose& w = world;
+  if (steady && w.checkedIn == checkPass && w.version != 0) return w;
+  const WorldPose* up = parentTransform ? &parentTransform->World() : nullptr;
+  w.checkedIn = steady ? checkPass : 0;
   if (w.version != 0 && w.seenParent == parentTransform && (!up || w.seenParentVersion == up->version) &&
       SameBits(w.seenPosition, localPosition) && SameBits(w.seenRotation, localRotation) &&
       SameBits(w.seenScale, localScale))
@@ -114,7 +117,14 @@ const Transform::WorldPose& Transform::World() const {
 
 Matrix4x4 Transform::localToWorldMatrix() const { return World().localToWorld; }
 
-Matrix4x4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Matrix4x4 Transform::worldToLocalMatrix() const {
+  const WorldPose& w = World();
+  if (w.inverseOf != w.version) {
+    world.worldToLocal = glm::inverse(w.localToWorld);
+    world.inverseOf = w.version;
+  }
+  return w.worldToLocal;
+}
 
 Vector3 Transform::position() const {
   if (!parentTransform) return localPosition;
@@ -122,6 +132,7 @@ Vector3 Transform::position() const {
 }
 
 void Transform::SetPosition(const Vector3& world) {
+  Moved();
   localPosition = parentTransform ? Vector3(parentTransform->worldToLocalMatrix() * Vector4(world, 1))
                                   : world;
 }
@@ -132,6 +143,7 @@ Quaternion Transform::rotation() const {
 }
 
 void Transform::SetRotation(const Quaternion& world) {
+  Moved();
   Quaternion w = SanitizeRotation(world);
   localRotation = parentTransform ? glm::inverse(parentTransform->rotation()) * w : w;
 }
@@ -154,6 +166,7 @@ Vector3 Transform::InverseTransformDirection(const Vector3& d) const {
 }
 
 void Transform::Rotate(const Vector3& e, bool worldSpace) {
+  Moved();
   Quaternion q = EulerToQuaternion(e);
   if (worldSpace)
     SetRotation(q * rotation());
@@ -162,6 +175,7 @@ void Transform::Rotate(const Vector3& e, bool worldSpace) {
 }
 
 void Transform::Rotate(const Vector3& axis, float degrees, bool worldSpace) {
+  Moved();
   Quaternion q = AngleAxis(degrees, axis);
   if (worldSpace)
     SetRotation(q * rotation());

@@ -41,8 +41,12 @@ public:
   Vector3 eulerAngles() const { return QuaternionToEuler(rotation()); }
   void SetEulerAngles(const Vector3& e) { SetRotation(EulerToQuaternion(e)); }
   Vector3 localEulerAngles() const { return QuaternionToEuler(localRotation); }
-  void SetLocalEulerAngles(const Vector3& e) { localRotation = EulerToQuaternion(e); }
+  void SetLocalEulerAngles(const Vector3& e) {
+    Moved();
+    localRotation = EulerToQuaternion(e);
+  }
   void SetLocalPositionAndRotation(const Vector3& p, const Quaternion& r) {
+    Moved();
     localPosition = p;
     localRotation = SanitizeRotation(r);
   }
@@ -67,12 +71,37 @@ public:
   // depends on the hierarchy (which body a collider belongs to).
   static uint64_t HierarchyEpoch() { return hierarchyEpoch; }
 
+  // While one is open, a world pose checked once is taken as it stands: for engine passes that
+  // read many poses under shared parents (a physics sync) while no other code runs. Writes
+  // through this class's own calls start the checks afresh; nothing may write the public fields
+  // while one is open. Nested scopes join the open one.
+  class SteadyScope {
+  public:
+    SteadyScope() : opened(!steady) {
+      if (opened) {
+        steady = true;
+        ++checkPass;
+      }
+    }
+    ~SteadyScope() {
+      if (opened) steady = false;
+    }
+    SteadyScope(const SteadyScope&) = delete;
+    SteadyScope& operator=(const SteadyScope&) = delete;
+
+  private:
+    bool opened;
+  };
+
 private:
   friend class GameObject;
   friend class Scene;
   Transform* parentTransform = nullptr;
   std::vector<Transform*> children;
   static inline uint64_t hierarchyEpoch = 1;
+  static inline bool steady = false;
+  static inline uint64_t checkPass = 1;
+  static void Moved() { ++checkPass; }
 
   // The world pose, kept while this transform's local values (compared bit for bit, since the
   // fields are public and written directly) and its parent's pose stay as they were. Computed
@@ -87,6 +116,9 @@ private:
     Matrix4x4 localToWorld{1};
     Quaternion rotation{1, 0, 0, 0};
     Vector3 lossyScale{1, 1, 1};
+    uint64_t checkedIn = 0;  // the steady pass that last checked it
+    uint64_t inverseOf = 0;  // the version worldToLocal was taken from
+    Matrix4x4 worldToLocal{1};
   };
   mutable WorldPose world;
   static inline uint64_t nextWorldVersion = 1;
