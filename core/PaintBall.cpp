@@ -52,9 +52,16 @@ void PaintBall::SetColor(const Engine::Color& color) {
     if (auto m = renderer->material()) m->SetColor(color);
 }
 
-void PaintBall::Face(const Vector3& direction) {
+void PaintBall::Face(const Vector3& direction) { Face(transform()->position(), direction); }
+
+void PaintBall::Face(const Vector3& at, const Vector3& direction) {
   if (glm::length(direction) < 1e-6f) return;
-  transform()->LookAt(transform()->position() + direction);
+  // LookAt(at + direction) from `at`, where the ball is: the step has read it already.
+  Vector3 dir = (at + direction) - at;
+  if (glm::length(dir) < 1e-6f) return;
+  dir = glm::normalize(dir);
+  // The model looks down -z; our forward is +z.
+  transform()->SetRotation(glm::quatLookAtLH(dir, Vector3(0, 1, 0)));
 }
 
 void PaintBall::Throw(const Vector3& force) {
@@ -72,9 +79,8 @@ void PaintBall::Throw(const Vector3& force) {
 }
 
 // A ball that missed would otherwise fly for ever, and every ball in the air costs queries.
-bool PaintBall::Retire() {
+bool PaintBall::Retire(const Vector3& p) {
   if (!flying || !coreDef) return false;
-  const Vector3 p = transform()->position();
   const float range = coreDef->ballMaxDistance;
   const bool tooOld = coreDef->ballLifetime > 0 && Time::time() - thrownAt > coreDef->ballLifetime;
   const Vector3 d = p - thrownFrom;
@@ -92,8 +98,9 @@ bool PaintBall::Retire() {
 }
 
 void PaintBall::FixedUpdate() {
-  if (Retire()) return;
-  Vector3 p = transform()->position();
+  // Nothing below moves the ball before it bursts, leaves or is taken.
+  const Vector3 p = transform()->position();
+  if (Retire(p)) return;
   const Vector3 v = body ? body->velocity() : Vector3(0);
   const Vector3 q = p + v * Time::fixedDeltaTime();
   // The step's whole path, triggers included. Both spheres lie inside it, so a path that meets
@@ -112,9 +119,9 @@ void PaintBall::FixedUpdate() {
     if (CheckCollision(path, (p + q) * 0.5f)) return;
   }
   if (prev)
-    Face(prev->transform()->position() - transform()->position());
+    Face(p, prev->transform()->position() - p);
   else if (body)
-    Face(body->velocity());
+    Face(p, v);
 }
 
 bool PaintBall::CheckCollision(const std::vector<Collider*>& collisions, const Vector3& explosionPoint) {

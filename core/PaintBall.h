@@ -53,7 +53,8 @@ protected:
 
 private:
   void Face(const Engine::Vector3& direction);
-  bool Retire();
+  void Face(const Engine::Vector3& at, const Engine::Vector3& direction);
+  bool Retire(const Engine::Vector3& at);
   void AnnounceBurst();
 
   Engine::Ref<Engine::Component> thrower;

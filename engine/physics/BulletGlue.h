@@ -78,6 +78,7 @@ struct RigidbodyState {
   btCompoundShape compound;
   std::unique_ptr<btRigidBody> body;
   std::vector<Child> children, next;
+  std::vector<Collider*> attachedHere;  // colliders whose `attached` is this body
   bool inWorld = false;
   bool placed = false;
   bool appliedKinematic = false;

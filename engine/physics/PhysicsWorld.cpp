@@ -198,7 +198,7 @@ void PhysicsWorld::Register(Collider* c) {
 
 void PhysicsWorld::Unregister(Collider* c) {
   Detach(*c);
-  c->state->attached = nullptr;
+  Attach(*c, nullptr);
   std::erase(colliders, c);
   Forget(c);
   const int32_t id = c->GetInstanceID();
@@ -226,7 +226,7 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
   if (s.free) {
     s.free = false;
     std::erase(freeBodies, rb);
-    RecountFreeLayers();
+    CountFree(s.appliedLayer, -1);
   }
   if (s.inWorld) Park(*rb);
   // A body that leaves (a ball going back to its pool) comes back at rest.
@@ -245,8 +245,8 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
   s.childrenChanged = true;
   s.tuned = false;
   s.aabbStale = true;
-  for (Collider* c : colliders)
-    if (c->state->attached == rb) c->state->attached = nullptr;
+  for (Collider* c : s.attachedHere) c->state->attached = nullptr;
+  s.attachedHere.clear();
   std::erase(bodies, rb);
   ++bodiesEpoch;
   rb->world = nullptr;
@@ -334,10 +334,10 @@ void PhysicsWorld::UseShape(RigidbodyState& s, btCollisionShape* shape) {
   s.aabbStale = true;
 }
 
-void PhysicsWorld::Sync(bool steppingNow, bool refreshFree) {
+void PhysicsWorld::Sync(bool steppingNow, uint32_t refreshFree) {
   // Nothing but this pass runs until it ends: poses under shared parents are checked once.
   Transform::SteadyScope steady;
-  if (refreshFree) RefreshFree(0xFFFFFFFFu);
+  RefreshFree(refreshFree);
   for (Rigidbody* rb : bodies)
     if (!rb->state->free) SyncBody(*rb, steppingNow);
   for (Collider* c : colliders) {
@@ -352,7 +352,7 @@ void PhysicsWorld::Sync(bool steppingNow, bool refreshFree) {
   if (resync) {
     // A collider joined a body in free flight during the pass: once more, with the body back.
     resync = false;
-    Sync(steppingNow, false);
+    Sync(steppingNow, 0);
   }
 }
 
@@ -377,7 +377,9 @@ PhysicsWorld::Scope& PhysicsWorld::ScopeFor(uint32_t layerMask) {
 
 void PhysicsWorld::SyncFor(uint32_t layerMask) {
   if (membersChanged || layerMask == 0xFFFFFFFFu) {
-    Sync(false);
+    // Bodies in free flight on layers the query cannot see wait for the step (or a query that
+    // sees them) to be checked.
+    Sync(false, layerMask);
     return;
   }
   Transform::SteadyScope steady;
@@ -395,7 +397,7 @@ void PhysicsWorld::SyncFor(uint32_t layerMask) {
   for (Collider* c : scope.colliders) SyncCollider(*c);
   if (resync) {
     resync = false;
-    Sync(false, false);
+    Sync(false, 0);
   }
 }
 
@@ -474,7 +476,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     if (s.built.shape) s.built.shape->setUserPointer(&c);
     s.object.setCollisionShape(s.built.shape.get());
   }
-  s.attached = rb;
+  Attach(c, rb);
   if (!s.built.shape) {
     Detach(c);
     return;
@@ -698,7 +700,7 @@ void PhysicsWorld::Step(float dt) {
   dynamics->stepSimulation(dt, 0);  // exactly one step of dt
   StepFree(dt);
   WriteBack();
-  Sync(false, false);  // triggers and children follow the bodies that moved
+  Sync(false, 0);  // triggers and children follow the bodies that moved
   DetectTriggers();
   stepping = false;
 }
@@ -1214,7 +1216,7 @@ void PhysicsWorld::FlyFree(Rigidbody& rb) {
   LeaveStep(body, kBody | kDynamic | kParked | kFree);
   s.free = true;
   freeBodies.push_back(&rb);
-  freeLayers |= 1u << unsigned(s.appliedLayer);
+  CountFree(s.appliedLayer, 1);
 }
 
 void PhysicsWorld::Rejoin(Rigidbody& rb) {
@@ -1222,7 +1224,7 @@ void PhysicsWorld::Rejoin(Rigidbody& rb) {
   if (!s.free) return;
   s.free = false;
   std::erase(freeBodies, &rb);
-  RecountFreeLayers();
+  CountFree(s.appliedLayer, -1);
   dynamics->Relist(s.body.get());
   s.tuned = false;  // FinishBody hands Bullet its flags and activation again
   s.aabbStale = true;
@@ -1294,9 +1296,21 @@ void PhysicsWorld::AddFreeTo(btCollisionObject& probe, const btVector3& lo, cons
   }
 }
 
-void PhysicsWorld::RecountFreeLayers() {
-  freeLayers = 0;
-  for (Rigidbody* rb : freeBodies) freeLayers |= 1u << unsigned(rb->state->appliedLayer);
+void PhysicsWorld::CountFree(int layer, int change) {
+  const unsigned l = unsigned(layer & 31);
+  freeOnLayer[l] += change;
+  if (freeOnLayer[l] > 0)
+    freeLayers |= 1u << l;
+  else
+    freeLayers &= ~(1u << l);
+}
+
+void PhysicsWorld::Attach(Collider& c, Rigidbody* rb) {
+  auto& s = *c.state;
+  if (s.attached == rb) return;
+  if (s.attached) std::erase(s.attached->state->attachedHere, &c);
+  s.attached = rb;
+  if (rb) rb->state->attachedHere.push_back(&c);
 }
 
 const btCompoundShape& PhysicsWorld::CompoundOf(const Rigidbody& rb) { return rb.state->compound; }

@@ -35,8 +35,9 @@ public:
   // A parked body is dropped from Bullet for good (it is being destroyed or goes elsewhere).
   void Evict(Rigidbody* rb);
 
-  // stepping: this is the fixed step, so pending MovePosition/MoveRotation apply now.
-  void Sync(bool stepping, bool refreshFree = true);
+  // stepping: this is the fixed step, so pending MovePosition/MoveRotation apply now. Bodies
+  // in free flight on the layers of `refreshFree` are checked for game code's changes first.
+  void Sync(bool stepping, uint32_t refreshFree = 0xFFFFFFFFu);
   // What a query on these layers can see, moved to where its transforms are now. Every query
   // would otherwise re-sync every body (each flying ball's look-ahead skips the balls' own
   // layer, so the balls need not follow each other's queries). Which bodies and colliders sit
@@ -107,7 +108,9 @@ private:
   void MoveAway(btRigidBody& body);
   void AddFreeTo(btCollisionObject& probe, const btVector3& lo, const btVector3& hi, uint32_t layerMask,
                  btCollisionWorld::ContactResultCallback& result);
-  void RecountFreeLayers();
+  void CountFree(int layer, int change);
+  // Sets the body a collider is attached to, listed on the body so it can let go when it leaves.
+  void Attach(Collider& c, Rigidbody* rb);
   // A collider or body left: drop it from the kept query lists instead of listing them again.
   void Forget(Collider* c);
   void Forget(Rigidbody* rb);
@@ -126,6 +129,7 @@ private:
   std::vector<Rigidbody*> parked;  // switched off, still in Bullet
   std::vector<Rigidbody*> freeBodies;  // in free flight
   uint32_t freeLayers = 0;             // the layers of the bodies in free flight
+  int freeOnLayer[32] = {};
   std::vector<Rigidbody*> moving;      // bodies in Bullet's step that move, this step
   std::vector<Rigidbody*> rejoined;    // bodies that left free flight during a query's sync
   // What a body in free flight could touch this step: the boxes in Bullet's trees.
