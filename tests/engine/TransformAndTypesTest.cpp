@@ -73,6 +73,48 @@ TEST(Transform, AWorldPoseReadTwiceFollowsEveryKindOfChangeAbove) {
     ExpectNear(leaf->position(), Vector3(m[3]));
     ExpectNear(leaf->TransformPoint({0, 1, 0}), Vector3(m * Vector4(0, 1, 0, 1)));
     ExpectNear(leaf->lossyScale(), leaf->parent() ? leaf->parent()->lossyScale() * leaf->localScale : leaf->localScale);
+    ExpectNear(leaf->InverseTransformPoint(Vector3(m * Vector4(0, 1, 0, 1))), {0, 1, 0});
+  }
+}
+
+Matrix4x4 ComposedByHand(const Transform* leaf) {
+  Matrix4x4 m(1);
+  for (const Transform* t = leaf; t; t = t->parent())
+    m = glm::translate(Matrix4x4(1), t->localPosition) * glm::mat4_cast(t->localRotation) *
+        glm::scale(Matrix4x4(1), t->localScale) * m;
+  return m;
+}
+
+// An engine pass that reads many poses checks each once; the transform's own calls made during
+// the pass (a sync placing a body) are still seen by the reads after them.
+TEST(Transform, InASteadyPassTheTransformsOwnWritesAreSeen) {
+  Scene scene;
+  auto* root = scene.CreateGameObject("Root")->transform();
+  auto* mid = scene.CreateGameObject("Mid", root)->transform();
+  auto* leaf = scene.CreateGameObject("Leaf", mid)->transform();
+  auto* other = scene.CreateGameObject("Other")->transform();
+  leaf->localPosition = {1, 0, 0};
+  other->localPosition = {0, 5, 0};
+  struct Case {
+    const char* what;
+    void (*change)(Transform* root, Transform* mid, Transform* leaf, Transform* other);
+  } cases[] = {
+      {"root placed", [](Transform* r, Transform*, Transform*, Transform*) { r->SetPosition({3, 1, 0}); }},
+      {"mid turned", [](Transform*, Transform* m, Transform*, Transform*) { m->SetRotation(EulerToQuaternion({0, 90, 0})); }},
+      {"root rotated", [](Transform* r, Transform*, Transform*, Transform*) { r->Rotate({30, 0, 0}); }},
+      {"mid set locally", [](Transform*, Transform* m, Transform*, Transform*) {
+         m->SetLocalPositionAndRotation({0, 2, 0}, EulerToQuaternion({0, 0, 45}));
+       }},
+      {"leaf under another parent", [](Transform*, Transform*, Transform* l, Transform* o) { l->SetParent(o, false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Transform::SteadyScope steady;
+    (void)leaf->position(), (void)mid->rotation();
+    c.change(root, mid, leaf, other);
+    const Matrix4x4 m = ComposedByHand(leaf);
+    ExpectNear(leaf->position(), Vector3(m[3]));
+    ExpectNear(leaf->TransformPoint({0, 1, 0}), Vector3(m * Vector4(0, 1, 0, 1)));
   }
 }
 
