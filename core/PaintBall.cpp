@@ -11,6 +11,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
 #include "toolkit/effects/FX.h"
 #include "toolkit/pooling/PoolsManager.h"
@@ -21,6 +22,20 @@ using Kesto::Toolkit::Pooling::PoolsManager;
 using Kesto::Toolkit::Vibration::VibrationManager;
 
 VERMELO_COMPONENT(PaintBall, "PaintBall");
+
+namespace {
+// The last look-ahead that went out: balls step one after another, and a ball that neither
+// bursts, nor leaves, nor meets a pickup moves nothing but itself (its own turn, its visual's
+// size). While the scenes' count of calls moved only by balls' steps since, within the same
+// step, what that look-ahead saw still stands for the next one.
+struct LookAhead {
+  const Scene* scene = nullptr;
+  double step = -1;
+  int32_t mask = 0;
+  uint64_t calls = 0, balls = 0;
+} lastLookAhead;
+uint64_t ballSteps = 0;
+}  // namespace
 
 void PaintBall::Fields(Archive& ar) {
   ar("body", body);
@@ -98,15 +113,29 @@ bool PaintBall::Retire(const Vector3& p) {
 }
 
 void PaintBall::FixedUpdate() {
+  ++ballSteps;
   // Nothing below moves the ball before it bursts, leaves or is taken.
   const Vector3 p = transform()->position();
-  if (Retire(p)) return;
+  if (Retire(p)) {
+    lastLookAhead.scene = nullptr;
+    return;
+  }
   const Vector3 v = body ? body->velocity() : Vector3(0);
   const Vector3 q = p + v * Time::fixedDeltaTime();
   // The step's whole path, triggers included. Both spheres lie inside it, so a path that meets
   // nothing (a ball in the open air, nearly always) needs neither of them.
-  Physics::OverlapCapsuleNonAlloc(p, q, radius, path, collisionLayerMask, QueryTriggerInteraction::Collide);
+  const Scene* scene = gameObject()->scene();
+  const double step = Time::state().fixedAcc;
+  LookAhead& last = lastLookAhead;
+  if (last.scene == scene && last.step == step && last.mask == collisionLayerMask &&
+      Scene::CallsMade() - last.calls == ballSteps - last.balls)
+    Physics::OverlapCapsuleNonAllocAsSynced(p, q, radius, path, collisionLayerMask, QueryTriggerInteraction::Collide);
+  else
+    Physics::OverlapCapsuleNonAlloc(p, q, radius, path, collisionLayerMask, QueryTriggerInteraction::Collide);
+  last = LookAhead{scene, step, collisionLayerMask, Scene::CallsMade(), ballSteps};
   if (!path.empty()) {
+    // What follows may burst, paint, take a pickup or release the ball: code that moves things.
+    last.scene = nullptr;
     Physics::OverlapSphereNonAlloc(p, radius, hits, collisionLayerMask);
     if (CheckCollision(hits, p)) return;
     // A pickup on the path takes the ball before anything the ball would reach at the end of

@@ -38,11 +38,14 @@ bool HitTriggers(QueryTriggerInteraction q) {
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Queries see colliders where their transforms are now, not where the last step left them.
-PhysicsWorld* SyncedWorld(int layerMask = Physics::AllLayers) {
+PhysicsWorld* SyncedWorld(int layerMask = Physics::AllLayers, bool reuse = false) {
   PhysicsWorld* w = PhysicsWorld::For(Scene::Current(), false);
-  if (w) w->SyncFor(uint32_t(layerMask));
+  if (w) w->SyncFor(uint32_t(layerMask), reuse);
   return w;
 }
+
+size_t CapsuleQuery(const Vector3& point0, const Vector3& point1, float radius, std::vector<Collider*>& results,
+                    int layerMask, QueryTriggerInteraction triggers, bool reuse);
 
 // Long rays lose precision in Bullet; nothing in a level is this far away.
 constexpr float kLongestRay = 1e5f;
@@ -107,12 +110,24 @@ size_t Physics::OverlapSphereNonAlloc(const Vector3& center, float radius, std::
 size_t Physics::OverlapCapsuleNonAlloc(const Vector3& point0, const Vector3& point1, float radius,
                                       std::vector<Collider*>& results, int layerMask,
                                       QueryTriggerInteraction triggers) {
+  return CapsuleQuery(point0, point1, radius, results, layerMask, triggers, false);
+}
+
+size_t Physics::OverlapCapsuleNonAllocAsSynced(const Vector3& point0, const Vector3& point1, float radius,
+                                              std::vector<Collider*>& results, int layerMask,
+                                              QueryTriggerInteraction triggers) {
+  return CapsuleQuery(point0, point1, radius, results, layerMask, triggers, true);
+}
+
+namespace {
+size_t CapsuleQuery(const Vector3& point0, const Vector3& point1, float radius, std::vector<Collider*>& results,
+                    int layerMask, QueryTriggerInteraction triggers, bool reuse) {
   results.clear();
   if (!Finite(point0) || !Finite(point1) || !std::isfinite(radius)) return 0;
   const Vector3 axis = point1 - point0;
   const float length = glm::length(axis);
-  if (length < 1e-6f) return OverlapSphereNonAlloc(point0, radius, results, layerMask, triggers);
-  PhysicsWorld* w = SyncedWorld(layerMask);
+  if (length < 1e-6f) return Physics::OverlapSphereNonAlloc(point0, radius, results, layerMask, triggers);
+  PhysicsWorld* w = SyncedWorld(layerMask, reuse);
   if (!w || w->NothingWithin(point0, point1, std::max(radius, 0.0f), layerMask, HitTriggers(triggers))) return 0;
   btCapsuleShape capsule(std::max(radius, 0.0f), length);  // along its y axis
   const Quaternion q = glm::rotation(Vector3(0, 1, 0), axis / length);
@@ -122,6 +137,7 @@ size_t Physics::OverlapCapsuleNonAlloc(const Vector3& point0, const Vector3& poi
   w->OverlapSwept(probe, point0, point1, std::max(radius, 0.0f), layerMask, HitTriggers(triggers), results);
   return results.size();
 }
+}  // namespace
 
 std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radius, int layerMask,
                                               QueryTriggerInteraction triggers) {

@@ -66,6 +66,12 @@ public:
   static size_t OverlapCapsuleNonAlloc(
       const Vector3& point0, const Vector3& point1, float radius, std::vector<Collider*>& results,
       int layerMask = AllLayers, QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  // The same against the world as the last query on the same layers left it, not moved to the
+  // transforms again first: for a caller that knows nothing has moved since (one ball's
+  // look-ahead after another's). Syncs as usual when it cannot reuse that query's sync.
+  static size_t OverlapCapsuleNonAllocAsSynced(
+      const Vector3& point0, const Vector3& point1, float radius, std::vector<Collider*>& results,
+      int layerMask = AllLayers, QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
   // The closest hit along the ray within maxDistance.
   static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,

@@ -375,7 +375,10 @@ PhysicsWorld::Scope& PhysicsWorld::ScopeFor(uint32_t layerMask) {
   return scope;
 }
 
-void PhysicsWorld::SyncFor(uint32_t layerMask) {
+void PhysicsWorld::SyncFor(uint32_t layerMask, bool reuse) {
+  if (reuse && !membersChanged && layerMask != 0xFFFFFFFFu)
+    for (const Scope& scope : scopes)
+      if (scope.valid && scope.mask == layerMask) return;
   if (membersChanged || layerMask == 0xFFFFFFFFu) {
     // Bodies in free flight on layers the query cannot see wait for the step (or a query that
     // sees them) to be checked.

@@ -43,7 +43,8 @@ public:
   // layer, so the balls need not follow each other's queries). Which bodies and colliders sit
   // on which layers is taken at the last full sync (every step, every SyncTransforms, and the
   // first query after a collider or body comes or goes).
-  void SyncFor(uint32_t layerMask);
+  // reuse: the caller knows nothing moved since the last query on this mask, whose sync stands.
+  void SyncFor(uint32_t layerMask, bool reuse = false);
   void Step(float dt);
 
   std::vector<Collider*> Overlap(btCollisionObject& probe, int layerMask, bool triggers);

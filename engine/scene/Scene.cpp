@@ -9,12 +9,15 @@
 
 namespace Engine {
 
+void CountCall() { ++Scene::callsMade; }
+
 namespace {
 Scene* currentScene = nullptr;
 
 // A failing component is logged and the frame goes on with the others, as the host does.
 template <class F>
 void Guarded(Component* c, F&& f) {
+  CountCall();
   try {
     f();
   } catch (const std::exception& e) {
@@ -285,7 +288,10 @@ void Scene::Frame(float unscaledDelta) {
   t.unscaledTime = float(t.unscaledAcc);
   t.time = float(t.timeAcc);
 
-  for (auto& h : preFrameHooks) h();
+  for (auto& h : preFrameHooks) {
+    CountCall();
+    h();
+  }
   RunStarts();
 
   int steps = 0;
@@ -300,7 +306,10 @@ void Scene::Frame(float unscaledDelta) {
     t.time = float(t.fixedAcc);
     t.fixedTime = t.time;
     RunPhase(0, [](Component* c) { c->FixedUpdate(); });
-    for (auto& h : fixedStepHooks) h();
+    for (auto& h : fixedStepHooks) {
+      CountCall();
+      h();
+    }
     t.inFixedStep = false;
   }
   t.time = float(t.timeAcc);
@@ -310,7 +319,10 @@ void Scene::Frame(float unscaledDelta) {
   RunRoutines(false);
   RunPhase(2, [](Component* c) { c->LateUpdate(); });
   RunRoutines(true);
-  for (auto& h : renderHooks) h();
+  for (auto& h : renderHooks) {
+    CountCall();
+    h();
+  }
   ProcessDestroyQueue();
   std::erase_if(ordered, [](const std::weak_ptr<Component>& w) { return w.expired(); });
 }
@@ -402,6 +414,7 @@ void Scene::Step(RoutineEntry& entry, bool endOfFrame) {
 }
 
 void Scene::RunRoutines(bool endOfFrame) {
+  CountCall();
   currentPhase = endOfFrame ? Phase::EndOfFrame : Phase::Routines;
   size_t n = routines.size();
   for (size_t i = 0; i < n && i < routines.size(); ++i) {

@@ -24,6 +24,10 @@ public:
   Scene& operator=(const Scene&) = delete;
 
   static Scene* Current();
+  // Counts every hand-over to game code (each component call, each frame hook, each round of
+  // routines), in every scene: a caller seeing the count move only by its own calls knows that
+  // nothing else ran in between.
+  static uint64_t CallsMade() { return callsMade; }
   static void SetCurrent(Scene* scene);
 
   bool runsLifecycle() const { return lifecycle; }
@@ -69,6 +73,8 @@ public:
   void Activate(GameObject* root);
 
 private:
+  static inline uint64_t callsMade = 0;
+  friend void CountCall();
   struct RoutineEntry {
     unsigned long long id;
     Ref<Component> owner;

@@ -102,6 +102,44 @@ TEST_F(PaintBallTest, TriggersAndTheBallsOwnLayerNeverMakeItBurst) {
   EXPECT_NEAR(BurstZ(wall), 6 - 0.05f - 0.08f, 0.2f);  // on the real wall's near face
 }
 
+// Moves a wall during the physics step, between two balls' steps (components step in the order
+// they were made).
+class WallMover : public Component {
+public:
+  GameObject* wall = nullptr;
+  int steps = 0;
+  Vector3 to{0, 0, 0};
+
+protected:
+  void FixedUpdate() override {
+    if (--steps == 0) wall->transform()->localPosition = to;
+  }
+};
+
+// Balls look ahead one after another within a step; one that comes after other code has moved
+// something sees it where it is now.
+TEST_F(PaintBallTest, ABallLookingAheadAfterOtherCodeMovedAWallSeesItWhereItIs) {
+  GameObject* wall = Wall(0, 0.1f);
+  wall->transform()->localPosition = {100, 0, 1};
+  PaintBall* first = Launch(0, 10);
+  first->transform()->SetPosition({-0.5f, 0, 0});
+  auto* mover = w.scene->CreateGameObject("Mover")->AddComponent<WallMover>();
+  mover->wall = wall;
+  mover->steps = 5;
+  mover->to = {0, 0, 1};
+  PaintBall* second = Launch(0, 10);
+  second->transform()->SetPosition({0.5f, 0, 0});
+  for (int i = 0; i < 4; ++i) Step();  // both at z = 0.8, the wall far away
+  EXPECT_EQ(exploded, 0);
+  Step();  // the wall comes across both paths after the first ball looked ahead
+  EXPECT_TRUE(first->gameObject()->activeSelf());
+  EXPECT_FALSE(second->gameObject()->activeSelf());
+  EXPECT_EQ(exploded, 1);
+  Step();
+  EXPECT_FALSE(first->gameObject()->activeSelf());
+  EXPECT_EQ(exploded, 2);
+}
+
 TEST_F(PaintBallTest, ABurstPaintsEverySurfaceInReachEvenWhenTheHitOneIsNotPaintable) {
   Wall(0, 0.02f);  // plain collider, nothing to paint
   GameObject* side = w.scene->CreateGameObject("Side");
