@@ -235,6 +235,8 @@ struct PaintSplashLanes {
   Color32* colors;
   Color32* mirror;
   uint8_t* listed;  // per block of 16: bit 2 where fading paint landed, bit 4 where written
+  const float* blocks;  // the positions in blocks of eight (x, y, z), for the wide kernel
+  size_t fullBlocks;    // blocks of eight the colours fill whole
   float px, py, pz, R2, h, h2, ring, scale, eps;
   bool exactRing, noTarget, paintCounts, paintFades, wide;
   uint32_t rgb, paintAlpha, targetRgb;
@@ -347,76 +349,62 @@ size_t SplashLanesNarrow(const PaintSplashLanes& k, size_t i, size_t end, int32_
 }
 
 // The same eight at a time, for processors that have AVX2 (chosen at run time; the same
-// bytes). Groups start at multiples of eight, so that each lies in one block of sixteen and
-// marks it once. No fused multiply-add anywhere: the distance must round as the plain
-// algorithm's does.
+// bytes). Positions come from the surface's copy in blocks of eight (x, y, z of eight
+// vertices each): no shuffles. Groups are the blocks themselves, so each lies in one block
+// of sixteen colours and marks it once; the first and last group of a run leave out the
+// lanes outside it (their colours are stored back as they were). No fused multiply-add
+// anywhere: the distance must round as the plain algorithm's does. The root and division
+// are the correctly rounded ones: a quick estimate checked against the whole steps costs more
+// at eight lanes than the divider does.
 struct WideSplash {
   __m256 px, py, pz, r2, h2, h, ring, k255;
-  __m256i rgb, paintA, target, noTarget, paintCounts;
-  bool ringOn, paintFades;
-  uint8_t wrote;
+  __m256i rgb, paintA, target, maskRgb, full;
 };
 
-__attribute__((target("avx2"), always_inline)) inline void WideGroup(const PaintSplashLanes& k,
-                                                                          const WideSplash& w, size_t at,
-                                                                          __m256i valid, bool aligned,
-                                                                          __m256i& change) {
-  const float* f = &k.v[at].x;
-  // Vertices 0-3 in the low halves, 4-7 in the high: each half then has the narrow layout.
-  const __m256 a = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f)), _mm_loadu_ps(f + 12), 1);
-  const __m256 b = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 4)), _mm_loadu_ps(f + 16), 1);
-  const __m256 c = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 8)), _mm_loadu_ps(f + 20), 1);
-  const __m256 x = _mm256_shuffle_ps(a, _mm256_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
-  const __m256 y = _mm256_shuffle_ps(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
-                                     _mm256_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
-  const __m256 z = _mm256_shuffle_ps(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)),
-                                     _mm256_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
-  const __m256 dx = _mm256_sub_ps(x, w.px), dy = _mm256_sub_ps(y, w.py), dz = _mm256_sub_ps(z, w.pz);
+template <bool kMirror, bool kTarget, bool kCounts, bool kFades, bool kRing>
+__attribute__((target("avx2"), always_inline)) inline void WideGroup(const float* block, Color32* colors,
+                                                                      Color32* mirror, uint8_t* listed,
+                                                                      const WideSplash& w, size_t at, __m256i valid,
+                                                                      __m256i& acc) {
+  const __m256 dx = _mm256_sub_ps(_mm256_loadu_ps(block), w.px);
+  const __m256 dy = _mm256_sub_ps(_mm256_loadu_ps(block + 8), w.py);
+  const __m256 dz = _mm256_sub_ps(_mm256_loadu_ps(block + 16), w.pz);
   const __m256 d2 = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)), _mm256_mul_ps(dz, dz));
   const __m256i in = _mm256_and_si256(valid, _mm256_castps_si256(_mm256_cmp_ps(d2, w.r2, _CMP_LE_OQ)));
-  const unsigned inBits = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(in)));
-  if (inBits == 0) return;
+  if (_mm256_testz_si256(in, in)) return;
   const __m256i inner = _mm256_castps_si256(_mm256_cmp_ps(d2, w.h2, _CMP_LT_OQ));
-  __m256i m = _mm256_setzero_si256();
-  if (w.ringOn) {
-    // Correctly rounded root and division, as one at a time: at eight lanes they cost no more
-    // than a quick estimate checked against the whole steps.
+  __m256i m = w.full;
+  // Groups wholly inside the inner radius need no fall-off.
+  if (kRing && !_mm256_testc_si256(inner, in)) {
     __m256 mf = _mm256_sub_ps(w.k255, _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_sqrt_ps(d2), w.h), w.k255), w.ring));
     // Clamped before the conversion (a hairline ring puts inner vertices far out of range).
     mf = _mm256_min_ps(_mm256_max_ps(mf, _mm256_setzero_ps()), w.k255);
-    m = _mm256_cvttps_epi32(mf);
+    m = _mm256_blendv_epi8(_mm256_cvttps_epi32(mf), w.full, inner);
+  } else if (!kRing) {
+    m = _mm256_and_si256(inner, w.full);
   }
-  __m256i* cp = reinterpret_cast<__m256i*>(k.colors + at);
+  __m256i* cp = reinterpret_cast<__m256i*>(colors + at);
   const __m256i old = _mm256_loadu_si256(cp);
   const __m256i oldA = _mm256_srli_epi32(old, 24);
-  __m256i alphaV = _mm256_blendv_epi8(m, w.paintA, _mm256_cmpgt_epi32(oldA, m));
-  alphaV = _mm256_blendv_epi8(alphaV, _mm256_set1_epi32(255), inner);
-  const __m256i out = _mm256_blendv_epi8(old, _mm256_or_si256(w.rgb, _mm256_slli_epi32(alphaV, 24)), in);
+  const __m256i alpha = _mm256_blendv_epi8(m, w.paintA, _mm256_cmpgt_epi32(oldA, m));  // below the old: paint's
+  const __m256i out = _mm256_blendv_epi8(old, _mm256_or_si256(w.rgb, _mm256_slli_epi32(alpha, 24)), in);
   _mm256_storeu_si256(cp, out);
-  if (k.mirror) _mm256_storeu_si256(reinterpret_cast<__m256i*>(k.mirror + at), out);
+  if constexpr (kMirror) _mm256_storeu_si256(reinterpret_cast<__m256i*>(mirror + at), out);
+  // Counted before (alpha above 0, the target's colour) and after (painted, in a colour that
+  // counts): the sum of before minus after as -1 masks is after minus before.
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i painted = _mm256_andnot_si256(_mm256_cmpeq_epi32(alphaV, zero), in);  // in, alpha > 0
-  const __m256i before = _mm256_andnot_si256(
-      _mm256_cmpeq_epi32(oldA, zero),
-      _mm256_and_si256(in, _mm256_or_si256(w.noTarget, _mm256_cmpeq_epi32(_mm256_and_si256(old, _mm256_set1_epi32(int(kRgb))), w.target))));
-  change = _mm256_add_epi32(change, _mm256_sub_epi32(_mm256_and_si256(painted, w.paintCounts), before));
-  const unsigned paintedBits = w.paintFades ? unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(painted))) : 0;
-  if (aligned) {
-    k.listed[at >> 4] |= uint8_t(w.wrote | (paintedBits ? 2 : 0));
-  } else {
-    // A group off the grid of eights spans up to two blocks: those of its first and last lane.
-    if (w.wrote) {
-      k.listed[(at + size_t(std::countr_zero(inBits))) >> 4] |= 4;
-      k.listed[(at + size_t(31 - std::countl_zero(inBits))) >> 4] |= 4;
-    }
-    if (paintedBits) {
-      k.listed[(at + size_t(std::countr_zero(paintedBits))) >> 4] |= 2;
-      k.listed[(at + size_t(31 - std::countl_zero(paintedBits))) >> 4] |= 2;
-    }
-  }
+  __m256i before = _mm256_andnot_si256(_mm256_cmpeq_epi32(oldA, zero), in);
+  if constexpr (kTarget) before = _mm256_and_si256(before, _mm256_cmpeq_epi32(_mm256_and_si256(old, w.maskRgb), w.target));
+  const __m256i painted = _mm256_andnot_si256(_mm256_cmpeq_epi32(alpha, zero), in);
+  acc = _mm256_add_epi32(acc, before);
+  if constexpr (kCounts) acc = _mm256_sub_epi32(acc, painted);
+  uint8_t mark = kMirror ? 4 : 0;
+  if (kFades && !_mm256_testz_si256(painted, painted)) mark |= 2;
+  if (mark) listed[at >> 4] |= mark;
 }
 
-__attribute__((target("avx2"))) size_t SplashLanesWide(const PaintSplashLanes& k, size_t i, size_t end, int32_t& delta) {
+template <bool kMirror, bool kTarget, bool kCounts, bool kFades, bool kRing>
+__attribute__((target("avx2"))) size_t WideRun(const PaintSplashLanes& k, size_t i, size_t end, int32_t& delta) {
   WideSplash w;
   w.px = _mm256_set1_ps(k.px);
   w.py = _mm256_set1_ps(k.py);
@@ -429,32 +417,112 @@ __attribute__((target("avx2"))) size_t SplashLanesWide(const PaintSplashLanes& k
   w.rgb = _mm256_set1_epi32(int(k.rgb));
   w.paintA = _mm256_set1_epi32(int(k.paintAlpha));
   w.target = _mm256_set1_epi32(int(k.targetRgb));
-  w.noTarget = _mm256_set1_epi32(k.noTarget ? -1 : 0);
-  w.paintCounts = _mm256_set1_epi32(k.paintCounts ? -1 : 0);
-  w.ringOn = k.ring > 0;
-  w.paintFades = k.paintFades;
-  w.wrote = k.mirror ? 4 : 0;
+  w.maskRgb = _mm256_set1_epi32(int(kRgb));
+  w.full = _mm256_set1_epi32(255);
+  const float* blocks = k.blocks;
+  Color32* const colors = k.colors;
+  Color32* const mirror = k.mirror;
+  uint8_t* const listed = k.listed;
   const __m256i laneIdx = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), all = _mm256_set1_epi32(-1);
-  __m256i change = _mm256_setzero_si256();  // per lane, counted after minus counted before (as -1 masks)
+  __m256i acc = _mm256_setzero_si256();
+  // Only whole blocks of the colour array: the few vertices past the last one are the caller's.
+  const size_t stop = std::min(end, k.fullBlocks * 8);
   size_t at = i & ~size_t(7);
-  if (at != i && at + 8 <= end) {
-    // The first group reaches back to a multiple of eight; its lanes before i are left alone.
-    WideGroup(k, w, at, _mm256_cmpgt_epi32(laneIdx, _mm256_set1_epi32(int(i - at) - 1)), true, change);
-    i = at += 8;
-  } else {
-    at = i;
+  if (at < i && at + 8 <= k.fullBlocks * 8) {
+    // The first group reaches back to its block's start; its lanes before i are left alone.
+    __m256i valid = _mm256_cmpgt_epi32(laneIdx, _mm256_set1_epi32(int(i - at) - 1));
+    if (at + 8 > end) valid = _mm256_and_si256(valid, _mm256_cmpgt_epi32(_mm256_set1_epi32(int(end - at)), laneIdx));
+    WideGroup<kMirror, kTarget, kCounts, kFades, kRing>(blocks + 3 * at, colors, mirror, listed, w, at, valid, acc);
+    at += 8;
+  } else if (at < i) {
+    at = i;  // a run in the last, short block
   }
-  for (; at + 8 <= end; at += 8) WideGroup(k, w, at, all, true, change);
-  i = at;
-  if (i < end && end >= 8) {
-    // A short last group is the eight ending at `end`, with the lanes done already left out.
-    at = end - 8;
-    WideGroup(k, w, at, _mm256_cmpgt_epi32(laneIdx, _mm256_set1_epi32(int(i - at) - 1)), false, change);
-    i = end;
+  for (; at + 8 <= stop; at += 8)
+    WideGroup<kMirror, kTarget, kCounts, kFades, kRing>(blocks + 3 * at, colors, mirror, listed, w, at, all, acc);
+  if (at < stop) {
+    // The last group reaches on to its block's end; its lanes from `end` on are left alone.
+    WideGroup<kMirror, kTarget, kCounts, kFades, kRing>(blocks + 3 * at, colors, mirror, listed, w, at,
+                                                        _mm256_cmpgt_epi32(_mm256_set1_epi32(int(end - at)), laneIdx), acc);
+    at = end;
   }
   alignas(32) int32_t lanes[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), change);
-  for (int32_t l : lanes) delta -= l;
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), acc);
+  for (int32_t l : lanes) delta += l;
+  return std::min(at, end);
+}
+
+size_t SplashLanesWide(const PaintSplashLanes& k, size_t i, size_t end, int32_t& delta) {
+  // The paint's colour decides whether painted vertices count or fade; the mirror and the
+  // ring are the same for the whole splash: one loop for each.
+  const bool ring = k.ring > 0;
+#define VERMELO_WIDE(M, T, C, F)                                                                       \
+  return ring ? WideRun<M, T, C, F, true>(k, i, end, delta) : WideRun<M, T, C, F, false>(k, i, end, delta)
+  const bool target = !k.noTarget;
+  if (k.mirror) {
+    if (!target) {
+      if (k.paintFades) VERMELO_WIDE(true, false, true, true);
+      VERMELO_WIDE(true, false, true, false);
+    }
+    if (!k.paintCounts) VERMELO_WIDE(true, true, false, true);
+    if (k.paintFades) VERMELO_WIDE(true, true, true, true);
+    VERMELO_WIDE(true, true, true, false);
+  }
+  if (!target) {
+    if (k.paintFades) VERMELO_WIDE(false, false, true, true);
+    VERMELO_WIDE(false, false, true, false);
+  }
+  if (!k.paintCounts) VERMELO_WIDE(false, true, false, true);
+  if (k.paintFades) VERMELO_WIDE(false, true, true, true);
+  VERMELO_WIDE(false, true, true, false);
+#undef VERMELO_WIDE
+}
+
+// Vertices that all take `word` (full coverage): stores it and returns counted after minus
+// counted before. Four or eight at a time; the caller does the few left at the end.
+size_t FillNarrow(Color32* colors, Color32* mirror, size_t i, size_t end, uint32_t word, const FadeRule& rule,
+                  bool paintCounts, int32_t& delta) {
+  const __m128i w = _mm_set1_epi32(int(word)), maskRgb = _mm_set1_epi32(int(kRgb));
+  const __m128i target = _mm_set1_epi32(int(rule.targetRgb)), zero = _mm_setzero_si128();
+  const __m128i anyRgb = _mm_set1_epi32(rule.noTarget ? -1 : 0);
+  __m128i before = zero;  // per lane, minus the vertices counted before
+  size_t n = 0;
+  for (; i + 4 <= end; i += 4, n += 4) {
+    __m128i* cp = reinterpret_cast<__m128i*>(colors + i);
+    const __m128i old = _mm_loadu_si128(cp);
+    const __m128i bare = _mm_cmpeq_epi32(_mm_srli_epi32(old, 24), zero);
+    const __m128i on = _mm_or_si128(anyRgb, _mm_cmpeq_epi32(_mm_and_si128(old, maskRgb), target));
+    before = _mm_add_epi32(before, _mm_andnot_si128(bare, on));
+    _mm_storeu_si128(cp, w);
+    if (mirror) _mm_storeu_si128(reinterpret_cast<__m128i*>(mirror + i), w);
+  }
+  alignas(16) int32_t lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), before);
+  delta += (paintCounts ? int32_t(n) : 0) + lanes[0] + lanes[1] + lanes[2] + lanes[3];
+  return i;
+}
+
+__attribute__((target("avx2"))) size_t FillWide(Color32* colors, Color32* mirror, size_t i, size_t end,
+                                                 uint32_t word, const FadeRule& rule, bool paintCounts,
+                                                 int32_t& delta) {
+  const __m256i w = _mm256_set1_epi32(int(word)), maskRgb = _mm256_set1_epi32(int(kRgb));
+  const __m256i target = _mm256_set1_epi32(int(rule.targetRgb)), zero = _mm256_setzero_si256();
+  const __m256i anyRgb = _mm256_set1_epi32(rule.noTarget ? -1 : 0);
+  __m256i before = zero;
+  size_t n = 0;
+  for (; i + 8 <= end; i += 8, n += 8) {
+    __m256i* cp = reinterpret_cast<__m256i*>(colors + i);
+    const __m256i old = _mm256_loadu_si256(cp);
+    const __m256i bare = _mm256_cmpeq_epi32(_mm256_srli_epi32(old, 24), zero);
+    const __m256i on = _mm256_or_si256(anyRgb, _mm256_cmpeq_epi32(_mm256_and_si256(old, maskRgb), target));
+    before = _mm256_add_epi32(before, _mm256_andnot_si256(bare, on));
+    _mm256_storeu_si256(cp, w);
+    if (mirror) _mm256_storeu_si256(reinterpret_cast<__m256i*>(mirror + i), w);
+  }
+  alignas(32) int32_t lanes[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), before);
+  int32_t sum = 0;
+  for (int32_t l : lanes) sum += l;
+  delta += (paintCounts ? int32_t(n) : 0) + sum;
   return i;
 }
 #endif
@@ -557,7 +625,7 @@ void Paintable::ShapeGrid(const std::vector<Vector3>& v, size_t n) {
   const Vector3 ext = hi - lo;
   const double longest = std::max({double(ext.x), double(ext.y), double(ext.z)});
   dims[0] = dims[1] = dims[2] = 1;
-  cellInv = 1;
+  cellInv = cellSize = 1;
   if (longest > 0 && n > 1) {
     // Flat or thin meshes: give every axis some depth so the cell volume stays meaningful.
     const double floorExt = longest * 1e-3;
@@ -572,6 +640,7 @@ void Paintable::ShapeGrid(const std::vector<Vector3>& v, size_t n) {
       for (int a = 0; a < 3; ++a) dims[a] = int(std::clamp(std::ceil(double(ext[a]) / size), 1.0, 1024.0));
     }
     cellInv = 1 / size;
+    cellSize = size;
   }
 }
 
@@ -591,6 +660,20 @@ void Paintable::BuildGrid() {
   gridCount = n;
   const size_t cellCount = size_t(dims[0]) * size_t(dims[1]) * size_t(dims[2]);
   cellStart.assign(cellCount + 1, 0);
+  slabNear.assign(size_t(dims[1]) + size_t(dims[2]), 0);
+#if defined(__SSE2__)
+  // The wide splash kernel reads positions as blocks of eight x, eight y and eight z.
+  if (HasAvx2()) {
+    positionBlocks.assign((n + 7) / 8 * 24, NAN);
+    for (size_t i = 0; i < n; ++i) {
+      float* b = positionBlocks.data() + i / 8 * 24 + i % 8;
+      b[0] = v[i].x;
+      b[8] = v[i].y;
+      b[16] = v[i].z;
+    }
+  }
+#endif
+  slabFar.assign(size_t(dims[1]) + size_t(dims[2]), 0);
   std::vector<uint32_t> cellOfVertex(n);
   gridDirect = true;
   for (size_t i = 0; i < n; ++i) {
@@ -766,8 +849,10 @@ PaintSplashLanes Paintable::PrepareLanes(const SplashBatch& b, const Vector3& p,
   k.scale = k.ring > 0 ? 255.0f / k.ring : 0.0f;
   k.eps = 1e-3f + 4e-6f * (R2 > 0 ? std::sqrt(R2) : 0.0f) * k.scale;
   k.exactRing = !(k.eps < 0.05f);
+  k.blocks = positionBlocks.data();
+  k.fullBlocks = gridCount / 8;
 #if defined(__SSE2__)
-  k.wide = allowWideKernels && HasAvx2();
+  k.wide = allowWideKernels && HasAvx2() && positionBlocks.size() >= (gridCount + 7) / 8 * 24;
 #else
   k.wide = false;
 #endif
@@ -809,9 +894,13 @@ void Paintable::SplashRun(PaintSplashLanes& k, SplashBatch& b, size_t first, siz
     if (k.paintFades && a != 0) k.listed[i >> kBlockShift] |= 2;
   }
   b.delta += delta;
+  NoteRunBlocks(b, first, end, k.paintFades, mirror != nullptr);
+}
+
+void Paintable::NoteRunBlocks(SplashBatch& b, size_t first, size_t end, bool fades, bool mirrored) {
   // Blocks that took fading paint were marked: list the ones not listed yet. Blocks written
   // go to the mesh, so that only they are sent to the GPU.
-  if ((k.paintFades || mirror) && first < end) {
+  if ((fades || mirrored) && first < end) {
     uint32_t written[64];
     size_t count = 0;
     for (size_t blk = first >> kBlockShift, last = (end - 1) >> kBlockShift; blk <= last; ++blk) {
@@ -829,6 +918,41 @@ void Paintable::SplashRun(PaintSplashLanes& k, SplashBatch& b, size_t first, siz
     }
     if (count) b.mesh->NoteColorChunksDirty(written, count);
   }
+}
+
+void Paintable::SplashFill(PaintSplashLanes& k, SplashBatch& b, size_t first, size_t end) {
+  const uint32_t word = k.rgb | 0xFF000000u;
+  Color32* const colors = k.colors;
+  Color32* const mirror = k.mirror;
+  int32_t delta = 0;
+  size_t i = first;
+#if defined(__SSE2__)
+  i = k.wide ? FillWide(colors, mirror, i, end, word, b.rule, k.paintCounts, delta)
+             : FillNarrow(colors, mirror, i, end, word, b.rule, k.paintCounts, delta);
+#endif
+  for (; i < end; ++i) {
+    delta += int32_t(k.paintCounts) - int32_t(b.rule.Counted(Load(colors + i)));
+    Store(colors + i, word);
+    if (mirror) Store(mirror + i, word);
+  }
+  b.delta += delta;
+  // Every block of the run was written, and took fading paint when the paint fades.
+  uint32_t written[64];
+  size_t count = 0;
+  for (size_t blk = first >> kBlockShift, last = (end - 1) >> kBlockShift; blk <= last; ++blk) {
+    if (k.paintFades && !blockListed[blk]) {
+      fadeBlocks.push_back(uint32_t(blk));
+      blockListed[blk] = 1;
+    }
+    if (mirror) {
+      written[count++] = uint32_t(blk);
+      if (count == 64) {
+        b.mesh->NoteColorChunksDirty(written, count);
+        count = 0;
+      }
+    }
+  }
+  if (count) b.mesh->NoteColorChunksDirty(written, count);
 }
 
 void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float outerRadius,
@@ -873,23 +997,35 @@ void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float out
 
   // Runs are painted a few behind the one found last, which is fetched whole when found: the
   // runs are short (a row or a few) and start far apart, too short for the hardware to catch
-  // each one's stream in time.
+  // each one's stream in time. A filled run (cells wholly inside the inner radius) reads no
+  // positions.
   constexpr size_t kAhead = 8;
   uint32_t runFirst[kAhead], runLast[kAhead];
+  bool runFill[kAhead];
   size_t queued = 0, done = 0;
-  auto queueRun = [&](uint32_t first, uint32_t end) {
-    if (queued - done == kAhead) {
-      SplashRun(lanes, b, runFirst[done % kAhead], runLast[done % kAhead]);
-      ++done;
-    }
+  auto paintRun = [&](size_t q) {
+    const size_t s = q % kAhead;
+    if (runFill[s])
+      SplashFill(lanes, b, runFirst[s], runLast[s]);
+    else
+      SplashRun(lanes, b, runFirst[s], runLast[s]);
+  };
+  auto queueRun = [&](uint32_t first, uint32_t end, bool fill) {
+    if (queued - done == kAhead) paintRun(done++);
     runFirst[queued % kAhead] = first;
     runLast[queued % kAhead] = end;
+    runFill[queued % kAhead] = fill;
     ++queued;
     auto fetch = [](const void* from, const void* to, bool write) {
       for (uintptr_t a = uintptr_t(from) & ~uintptr_t(63); a < uintptr_t(to); a += 64)
         write ? __builtin_prefetch(reinterpret_cast<const void*>(a), 1, 2) : __builtin_prefetch(reinterpret_cast<const void*>(a), 0, 2);
     };
-    fetch(verts.items.data() + first, verts.items.data() + end, false);
+    if (fill)
+      ;
+    else if (lanes.wide)
+      fetch(lanes.blocks + first / 8 * 24, lanes.blocks + (end + 7) / 8 * 24, false);
+    else
+      fetch(verts.items.data() + first, verts.items.data() + end, false);
     fetch(b.colors + first, b.colors + end, true);
     if (b.mirror) fetch(b.mirror + first, b.mirror + end, true);
   };
@@ -915,83 +1051,66 @@ void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float out
       scanned = true;
     } else if (cells * 2 <= double(cellStart.size() - 1)) {
       scanned = true;
-      const GridEntry* entries = gridEntries.data();
-      const uint32_t* starts = cellStart.data();
-      // A row of cells along x is one run of entries. Rows lie far apart in a large grid:
-      // their bounds, then their first entries, are fetched a chunk of rows ahead.
-      constexpr int kRows = 32;
-      constexpr uint32_t kRunGap = 48;
-      uint32_t runBegin = 0, runEnd = 0;  // the run being gathered (rows come in memory order)
-      size_t rowAt[kRows];
-      int rowLo[kRows], rowHi[kRows];
-      // Cell edges here and the floor that sorted the vertices into cells may round apart.
-      const double cellSlack = 1e-6 / cellInv;
-      uint32_t begin[kRows], end[kRows];
-      const int ys = hi[1] - lo[1] + 1, rows = ys * (hi[2] - lo[2] + 1);
-      for (int r0 = 0; r0 < rows; r0 += kRows) {
-        const int chunk = std::min(kRows, rows - r0);
-        for (int r = 0; r < chunk; ++r) {
-          const int y = lo[1] + (r0 + r) % ys, z = lo[2] + (r0 + r) / ys;
-          rowAt[r] = size_t(dims[0]) * (size_t(y) + size_t(dims[1]) * size_t(z));
-          // Only the cells of the row that the sphere reaches, not the box's: the row's
-          // cross-section is a rectangle, the nearest point of which bounds the reach along x.
-          // Cells at the grid's edges hold what lies past them.
-          auto gap = [&](int a, int c) {
-            const double c0 = c == 0 ? -INFINITY : double(gridMin[a]) + double(c) / cellInv;
-            const double c1 = c == dims[a] - 1 ? INFINITY : double(gridMin[a]) + double(c + 1) / cellInv;
-            const double q = double(p[a]);
-            return std::max(0.0, std::max(c0 - q, q - c1) - cellSlack);
-          };
-          const double gy = gap(1, y), gz = gap(2, z), left = reach * reach - gy * gy - gz * gz;
-          rowLo[r] = lo[0];
-          rowHi[r] = left < 0 ? lo[0] - 1 : hi[0];
-          if (left >= 0) {
-            const double xr = std::sqrt(left);
-            rowLo[r] = std::max(lo[0], int(std::floor((double(p.x) - xr - double(gridMin.x)) * cellInv)));
-            rowHi[r] = std::min(hi[0], int(std::floor((double(p.x) + xr - double(gridMin.x)) * cellInv)));
+      if (gridDirect) {
+        // Rows are runs of the arrays themselves. Rows a few vertices apart (what lies between
+        // is mostly the far side of the surface) are one run: testing those few costs less
+        // than starting a run.
+        constexpr uint32_t kRunGap = 48;
+        // Fewer inner vertices than this in a row are tested like the rest.
+        constexpr uint32_t kMinFill = 32;
+        uint32_t runBegin = 0, runEnd = 0;
+        bool open = false;
+        auto ring = [&](uint32_t first, uint32_t end) {
+          if (first == end) return;
+          if (open && first <= runEnd + kRunGap) {
+            runEnd = end;
+            return;
           }
-          if (rowLo[r] <= rowHi[r]) {
-            __builtin_prefetch(starts + rowAt[r] + size_t(rowLo[r]));
-            __builtin_prefetch(starts + rowAt[r] + size_t(rowHi[r]) + 1);
-          }
-        }
-        for (int r = 0; r < chunk; ++r) {
-          if (rowLo[r] > rowHi[r]) {
-            begin[r] = end[r] = 0;
-            continue;
-          }
-          begin[r] = starts[rowAt[r] + size_t(rowLo[r])];
-          end[r] = starts[rowAt[r] + size_t(rowHi[r]) + 1];
-        }
-        if (gridDirect) {
-          // Rows are runs of the arrays themselves: start fetching a row's first lines two
-          // rows ahead, the hardware follows each run from there.
-          // Rows a few vertices apart (what lies between is mostly the far side of the
-          // surface) are one run: testing those few costs less than starting a run.
-          for (int r = 0; r < chunk; ++r) {
-            if (begin[r] == end[r]) continue;
-            if (runEnd != 0 && begin[r] <= runEnd + kRunGap) {
-              runEnd = end[r];
-              continue;
-            }
-            if (runEnd != 0) queueRun(runBegin, runEnd);
-            runBegin = begin[r];
-            runEnd = end[r];
-          }
-          continue;
-        }
-        // Each row's entries are fetched whole two rows before they are read.
-        auto fetch = [&](int r) {
-          for (uint32_t k = begin[r]; k < end[r]; k += 4) __builtin_prefetch(entries + k);
+          if (open) queueRun(runBegin, runEnd, false);
+          runBegin = first;
+          runEnd = end;
+          open = true;
         };
-        for (int r = 0; r < std::min(chunk, 2); ++r) fetch(r);
-        for (int r = 0; r < chunk; ++r) {
-          if (r + 2 < chunk) fetch(r + 2);
-          gather(entries + begin[r], entries + end[r]);
-        }
+        auto row = [&](const uint32_t* s, int x0, int x1, int i0, int i1) {
+          const uint32_t first = s[x0], end = s[x1 + 1];
+          if (i0 <= i1) {
+            const uint32_t f0 = s[i0], f1 = s[i1 + 1];
+            if (f1 - f0 >= kMinFill) {
+              ring(first, f0);
+              if (open) queueRun(runBegin, runEnd, false);
+              open = false;
+              queueRun(f0, f1, true);
+              ring(f1, end);
+              return;
+            }
+          }
+          ring(first, end);
+        };
+        ScanRows(p, R, h, reach, lo, hi, true, row);
+        if (open) queueRun(runBegin, runEnd, false);
+        for (; done < queued; ++done) paintRun(done);
+      } else {
+        // Positions written in another order than the grid's: the sorted copy, each row's
+        // entries fetched whole two rows before they are read.
+        const GridEntry* entries = gridEntries.data();
+        uint32_t pendFirst[2], pendEnd[2];
+        int pending = 0;
+        auto row = [&](const uint32_t* s, int x0, int x1, int, int) {
+          const uint32_t first = s[x0], end = s[x1 + 1];
+          if (first == end) return;
+          for (uint32_t k = first; k < end; k += 4) __builtin_prefetch(entries + k);
+          if (pending == 2) {
+            gather(entries + pendFirst[0], entries + pendEnd[0]);
+            pendFirst[0] = pendFirst[1];
+            pendEnd[0] = pendEnd[1];
+            --pending;
+          }
+          pendFirst[pending] = first;
+          pendEnd[pending++] = end;
+        };
+        ScanRows(p, R, h, reach, lo, hi, false, row);
+        for (int k = 0; k < pending; ++k) gather(entries + pendFirst[k], entries + pendEnd[k]);
       }
-      if (runEnd != 0) queueRun(runBegin, runEnd);
-      for (; done < queued; ++done) SplashRun(lanes, b, runFirst[done % kAhead], runLast[done % kAhead]);
     }
   }
   // The whole surface, in vertex order as the plain algorithm goes.
@@ -1000,6 +1119,78 @@ void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float out
   liveCount += b.delta;
   PaintedVertexCount = liveCount;
   Upload(b.mirror != nullptr);
+}
+
+template <class OnRow>
+void Paintable::ScanRows(const Vector3& p, float R, float h, double reach, const int (&lo)[3], const int (&hi)[3],
+                         bool fill, OnRow& onRow) {
+  const uint32_t* starts = cellStart.data();
+  const double cs = cellSize, reach2 = reach * reach;
+  // Cell edges here and the floor that sorted the vertices into cells may round apart.
+  const double slack = 1e-6 * cs;
+  // Cells wholly inside the inner radius may be filled without a distance test. The ball they
+  // must lie in is a little smaller than the inner one: the test's own roundings (a few parts
+  // in ten million) then cannot put any of their vertices outside it, nor outside R.
+  const double hIn = std::min(double(h), double(R));
+  const bool fillOn = fill && hIn * hIn > 1e-30;
+  const double hSafe = hIn * (1 - 1e-5), hSafe2 = hSafe * hSafe;
+  // Per slab of cells along y and along z: the squared distance from the centre to its
+  // nearest and farthest points. Cells at the grid's edges hold what lies past them.
+  double* nearY = slabNear.data() - lo[1];
+  double* nearZ = slabNear.data() + (hi[1] - lo[1] + 1) - lo[2];
+  double* farY = slabFar.data() - lo[1];
+  double* farZ = slabFar.data() + (hi[1] - lo[1] + 1) - lo[2];
+  for (int a = 1; a <= 2; ++a)
+    for (int c = lo[a]; c <= hi[a]; ++c) {
+      const double c0 = c == 0 ? -INFINITY : double(gridMin[a]) + double(c) * cs;
+      const double c1 = c == dims[a] - 1 ? INFINITY : double(gridMin[a]) + double(c + 1) * cs;
+      const double q = double(p[a]);
+      const double nd = std::max(0.0, std::max(c0 - q, q - c1) - slack), fd = std::max(q - c0, c1 - q) + slack;
+      (a == 1 ? nearY : nearZ)[c] = nd * nd;
+      (a == 1 ? farY : farZ)[c] = fd * fd;
+    }
+
+  // Rows of cells along x, each cut to the cells the sphere reaches (the nearest point of the
+  // row's cross-section bounds the reach along x) and, where asked, to the cells wholly inside
+  // the inner ball (its farthest point bounds those). Rows lie far apart in a large grid:
+  // their bounds are fetched a chunk of rows ahead of their use, in memory order.
+  constexpr int kRows = 32;
+  struct Row {
+    size_t at;
+    int x0, x1, i0, i1;  // cells [x0, x1]; the inner ones [i0, i1], none when i0 > i1
+  };
+  Row rows[kRows];
+  int count = 0;
+  auto flush = [&] {
+    for (int r = 0; r < count; ++r) onRow(starts + rows[r].at, rows[r].x0, rows[r].x1, rows[r].i0, rows[r].i1);
+    count = 0;
+  };
+  const double px = double(p.x) - double(gridMin.x);
+  for (int z = lo[2]; z <= hi[2]; ++z) {
+    if (reach2 - nearZ[z] < 0) continue;
+    for (int y = lo[1]; y <= hi[1]; ++y) {
+      const double left = reach2 - nearY[y] - nearZ[z];
+      if (left < 0) continue;
+      const double xr = std::sqrt(left);
+      Row& w = rows[count];
+      w.x0 = std::max(lo[0], int(std::floor((px - xr) * cellInv)));
+      w.x1 = std::min(hi[0], int(std::floor((px + xr) * cellInv)));
+      if (w.x0 > w.x1) continue;
+      w.at = size_t(dims[0]) * (size_t(y) + size_t(dims[1]) * size_t(z));
+      w.i0 = 1;
+      w.i1 = 0;
+      const double inside = hSafe2 - farY[y] - farZ[z];
+      if (fillOn && inside > 0) {
+        const double xi = std::sqrt(inside);
+        w.i0 = std::max({w.x0, 1, int(std::ceil((px - xi + slack) * cellInv))});
+        w.i1 = std::min({w.x1, dims[0] - 2, int(std::floor((px + xi - slack) * cellInv)) - 1});
+      }
+      __builtin_prefetch(starts + w.at + size_t(w.x0));
+      __builtin_prefetch(starts + w.at + size_t(w.x1) + 1);
+      if (++count == kRows) flush();
+    }
+  }
+  flush();
 }
 
 void Paintable::Fill(Color32 color) {

@@ -128,6 +128,15 @@ private:
   // The splash over consecutive vertices [first, end), straight from `verts`.
   PaintSplashLanes PrepareLanes(const SplashBatch& batch, const Engine::Vector3& p, float R2) const;
   void SplashRun(PaintSplashLanes& lanes, SplashBatch& batch, size_t first, size_t end);
+  // The same for vertices known to lie well inside the inner radius: full paint, no test.
+  void SplashFill(PaintSplashLanes& lanes, SplashBatch& batch, size_t first, size_t end);
+  // Hands the blocks a run marked on to the fade's list and the mesh's notes.
+  void NoteRunBlocks(SplashBatch& batch, size_t first, size_t end, bool fades, bool mirrored);
+  // Visits the rows of grid cells a splash reaches, in memory order: onRow(cellStart of the
+  // row, first cell, last cell, first and last cell wholly inside the inner ball).
+  template <class OnRow>
+  void ScanRows(const Engine::Vector3& p, float R, float h, double reach, const int (&lo)[3], const int (&hi)[3],
+                bool fill, OnRow& onRow);
   void PrepareFadeTable(float maxDelta, Engine::Color32 to);
 
   // cellStart[c]..cellStart[c + 1] are the vertices of cell c: in `verts` itself when the
@@ -138,7 +147,9 @@ private:
   bool gridDirect = false;
   std::vector<uint32_t> originalIndex, indexOf;  // empty: the loaded mesh's order
   Engine::Vector3 gridMin{0, 0, 0};
-  double cellInv = 1;
+  double cellInv = 1, cellSize = 1;
+  std::vector<double> slabNear, slabFar;
+  std::vector<float> positionBlocks;  // the positions in blocks of eight x, y, z (wide kernels)  // a splash's scratch: per y and z slab of cells
   int dims[3] = {1, 1, 1};
 
   int32_t liveCount = 0;  // vertices counted as painted right now
