@@ -320,6 +320,54 @@ TEST_P(PaintableEquivalence, TheFallOffMatchesThePlainAlgorithmAtEveryStep) {
     }
 }
 
+// Cells that lie wholly inside the inner radius are painted without a distance test. Around
+// the inner sphere's edge, where cells straddle it, vertices a hair inside and a hair outside
+// must still take the plain algorithm's bytes (full coverage inside, the fall-off outside).
+TEST_P(PaintableEquivalence, VerticesAtTheInnerEdgeMatchThePlainAlgorithm) {
+  const Vector3 centre(0.03f, -0.02f, 0.01f);
+  const float inner = 0.5f, outer = 0.8f;
+  // A thin slab of scattered points, like a surface seen up close, with rings just inside and
+  // just outside the inner radius, as close as a few parts in a million.
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> u(-1, 1);
+  std::vector<Vector3> points;
+  for (int i = 0; i < 40000; ++i) points.emplace_back(3 * u(rng), 3 * u(rng), 0.1f * u(rng));
+  for (float off : {-1e-2f, -1e-3f, -1e-5f, -1e-6f, 1e-6f, 1e-5f, 1e-3f, 1e-2f})
+    for (int i = 0; i < 400; ++i) {
+      const Vector3 d = glm::normalize(Vector3(u(rng), u(rng), 0.1f * u(rng)));
+      points.push_back(centre + d * (inner * (1 + off)));
+    }
+  Time::Reset();
+  Scene scene;
+  GameObject* go = scene.CreateGameObject("Cloud");
+  auto mesh = std::make_shared<Mesh>();
+  mesh->vertices = points;
+  go->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
+  Harness h(1);
+  h.p = go->AddComponent<Paintable>();
+  h.ref = std::make_unique<LiteralPaint>(points);
+  h.firstVersion = h.Own()->ColorVersion();
+  h.p->SetTargetColor(kPalette[0]);
+  h.ref->targetColor32 = kPalette[0].ToColor32();
+  const Matrix4x4 identity(1);
+  // Old coverage of every kind first, then splashes centred on and beside the shells.
+  h.p->ApplyPaint(centre, 0.1f, 3, kPalette[4]);
+  h.ref->ApplyPaint(identity, centre, 0.1f, 3, kPalette[4]);
+  ASSERT_TRUE(h.Same());
+  // The last splashes have the inner radius beyond the outer one: nothing past the outer
+  // radius is painted, however far the inner one reaches.
+  const Vector3 shifts[] = {{0, 0, 0}, {0.013f, 0, 0}, {0, -0.021f, 0.007f}, {0.3f, 0.2f, -0.1f}};
+  int step = 0;
+  for (const auto& [in, out] : {std::pair{inner, outer}, std::pair{outer, inner}})
+    for (const Vector3& shift : shifts)
+      for (const Color& c : {kPalette[0], kPalette[2], kPalette[4]}) {
+        h.p->ApplyPaint(centre + shift, in, out, c);
+        h.ref->ApplyPaint(identity, centre + shift, in, out, c);
+        ASSERT_TRUE(h.Same()) << "splash " << step;
+        ++step;
+      }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, PaintableEquivalence, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Wide" : "Narrow"; });
 
