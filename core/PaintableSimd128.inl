@@ -3,39 +3,26 @@
 // when compiling for wasm with SIMD).
 #include <wasm_simd128.h>
 
-// Counts after minus counts before over one block of sixteen, from its old colours.
-inline int32_t BlockDelta(const uint32_t* old, const Color32* now, const FadeRule& rule) {
-  int32_t d = 0;
-  for (int j = 0; j < 16; ++j) d += int32_t(rule.Counted(Load(now + j))) - int32_t(rule.Counted(old[j]));
-  return d;
-}
-
-// A value the compiler must take as it is. Without it, it re-creates constants inside the loops
-// and rewrites mask arithmetic (into selects, or unsigned comparisons), which the engines lower
-// to several instructions where the plain operations are one each.
-inline v128_t Opaque(v128_t x) {
-  __asm__("" : "+r"(x));
-  return x;
-}
+// Lane constants of the fade, built once per pass and read from memory by the kernels: the
+// engines rebuild a vector constant written into the code at each of its uses inside a loop
+// (three instructions each), while a value they load stays in a register or is read from the
+// stack as an operand.
+struct FadeLanes {
+  v128_t one, fadeAbove, down, up, to, target, targetHigh, bgHigh;
+};
 
 // The stepped fade of the listed blocks, as FadeBlocksStepped: max(x - down, min(x + up, to))
 // on bytes, sixteen at a time; the short last block one vertex at a time; a block that finds
 // nothing moving leaves the list. Returns how many blocks stay listed. Without kRises (a move
 // below one step) no channel rises: the step is then max(x - down, min(x, to)).
-// The coverage mask is the colour mask's complement (and-not): one value fewer to keep in the
-// sixteen vector registers of the processors the pages run on.
-template <bool kForce, bool kNoTarget, bool kMirror, bool kRises>
+template <bool kForce, bool kNoTarget, bool kMirror, bool kRises, bool kBgIsTarget = false>
 size_t FadeBlocksSimd128(uint32_t* list, size_t count, uint8_t* listed, size_t fullBlocks, size_t n,
-                         Color32* colors, Color32* mirror, uint8_t down8, uint8_t up8, uint32_t toWord,
-                         const FadeRule& rule, const uint8_t (&tab)[4][256], int32_t& delta) {
+                         Color32* colors, Color32* mirror, const FadeLanes& lanes, const FadeRule& rule,
+                         const uint8_t (&tab)[4][256], int32_t& delta) {
   constexpr bool kRecount = !kForce && !kNoTarget;
-  const v128_t rgb = Opaque(wasm_i32x4_splat(int32_t(kRgb)));
-  const v128_t low = Opaque(wasm_i32x4_splat(1));  // marks a moving lane apart from a landing one
+  const v128_t one = lanes.one, fadeAbove = lanes.fadeAbove, down = lanes.down, up = lanes.up, to = lanes.to;
+  const v128_t target = lanes.target, targetHigh = lanes.targetHigh, bgHigh = lanes.bgHigh;
   const v128_t zero = wasm_i32x4_splat(0), ones = wasm_i32x4_splat(-1);
-  const v128_t down = Opaque(wasm_u8x16_splat(down8)), up = Opaque(wasm_u8x16_splat(up8));
-  const v128_t to = Opaque(wasm_i32x4_splat(int32_t(toWord)));
-  const v128_t bg = Opaque(wasm_i32x4_splat(int32_t(rule.bgRgb)));
-  const v128_t target = Opaque(wasm_i32x4_splat(int32_t(rule.targetRgb)));
   v128_t change = zero;  // per lane, counted before minus counted after
   size_t kept = 0;
   int32_t d = 0;
@@ -44,43 +31,56 @@ size_t FadeBlocksSimd128(uint32_t* list, size_t count, uint8_t* listed, size_t f
     const size_t first = size_t(blk) << 4;
     bool moving;
     if (blk >= fullBlocks) {
-      moving = FadeRange(colors, mirror, first, std::min(first + 16, n), rule, tab, d);
+      int32_t tail = 0;  // a local of its own keeps d out of memory
+      moving = FadeRange(colors, mirror, first, std::min(first + 16, n), rule, tab, tail);
+      d += tail;
     } else {
       Color32* p = colors + first;
       Color32* m = kMirror ? mirror + first : nullptr;
-      // The block's old colours stay in registers for the rare recount, not in a copy.
-      v128_t v[4];
-      for (int q = 0; q < 4; ++q) v[q] = wasm_v128_load(p + 4 * q);
-      // Per lane: nonzero where the colour moves, and above the lowest bit where it lands on
-      // the target's colour as well.
-      v128_t moved = zero;
+      v128_t moved = zero;  // lanes that fade in some group
+      unsigned landed = 0;  // per vertex: moved paint that landed on the target's colour
       for (int q = 0; q < 4; ++q) {
-        const v128_t bare = wasm_i32x4_eq(wasm_v128_andnot(v[q], rgb), zero);
-        const v128_t on = wasm_i32x4_eq(wasm_v128_and(v[q], rgb), target);
-        const v128_t keep = Opaque(kForce ? bare : kNoTarget ? ones : wasm_v128_or(bare, on));
-        v128_t next = wasm_u8x16_max(wasm_u8x16_sub_sat(v[q], down),
-                                     wasm_u8x16_min(kRises ? wasm_u8x16_add_sat(v[q], up) : v[q], to));
-        const v128_t nextRgb = wasm_v128_and(next, rgb);
-        // Paint back at the background's colour is bare at once.
-        next = wasm_v128_andnot(next, wasm_v128_andnot(Opaque(wasm_i32x4_eq(nextRgb, bg)), rgb));
-        const v128_t out = wasm_v128_bitselect(v[q], next, keep);
+        const v128_t v = wasm_v128_load(p + 4 * q);
+        // Fading: painted and (unless forced) off the target's colour. With the target's colour
+        // taken out, bytes clamped to 0 or 1 read as one word are above 0x01000000 exactly where
+        // coverage and some colour remain.
+        v128_t fade;
+        if (kForce)
+          fade = wasm_v128_not(wasm_i32x4_eq(wasm_u32x4_shr(v, 24), zero));
+        else if (kNoTarget)
+          fade = zero;
+        else
+          fade = wasm_i32x4_gt(wasm_u8x16_min(wasm_v128_xor(v, target), one), fadeAbove);
+        // The step only where paint fades: elsewhere it moves by zero, and max(x, min(x, to)) is x.
+        v128_t out = wasm_u8x16_max(
+            wasm_u8x16_sub_sat(v, wasm_v128_and(down, fade)),
+            wasm_u8x16_min(kRises ? wasm_u8x16_add_sat(v, wasm_v128_and(up, fade)) : v, to));
+        // The colour alone, moved up over the coverage byte.
+        const v128_t high = wasm_i32x4_shl(out, 8);
+        // Paint back at the background's colour is bare at once. Lanes left alone keep their
+        // colour, which is the background's only where a painted lane sits on a target of the
+        // background's colour.
+        v128_t toBare = wasm_i32x4_eq(high, bgHigh);
+        if (kBgIsTarget || (kNoTarget && !kForce)) toBare = wasm_v128_and(toBare, fade);
+        out = wasm_v128_andnot(out, wasm_i32x4_shl(toBare, 24));
         wasm_v128_store(p + 4 * q, out);
         if (kMirror) wasm_v128_store(m + 4 * q, out);
+        moved = wasm_v128_or(moved, fade);
         if (kRecount) {
-          moved = wasm_v128_or(moved, wasm_v128_andnot(wasm_v128_or(Opaque(wasm_i32x4_eq(nextRgb, target)), low), keep));
+          landed |= unsigned(wasm_i32x4_bitmask(wasm_v128_and(wasm_i32x4_eq(high, targetHigh), fade))) << (4 * q);
         } else {
-          moved = wasm_v128_or(moved, wasm_v128_andnot(ones, keep));
-          const v128_t nextBare = wasm_i32x4_eq(wasm_v128_andnot(next, rgb), zero);
-          const v128_t before = wasm_v128_andnot(kNoTarget ? ones : on, bare);
-          const v128_t after = wasm_v128_andnot(kNoTarget ? ones : wasm_i32x4_eq(nextRgb, target), nextBare);
-          change = wasm_i32x4_add(change, wasm_v128_andnot(wasm_i32x4_sub(after, before), keep));
+          const v128_t nextBare = wasm_i32x4_eq(wasm_u32x4_shr(out, 24), zero);
+          const v128_t bare = wasm_i32x4_eq(wasm_u32x4_shr(v, 24), zero);
+          const v128_t before =
+              wasm_v128_andnot(kNoTarget ? ones : wasm_i32x4_eq(wasm_i32x4_shl(v, 8), targetHigh), bare);
+          const v128_t after = wasm_v128_andnot(kNoTarget ? ones : wasm_i32x4_eq(high, targetHigh), nextBare);
+          // Lanes left alone are bare, or painted with nothing fading: the same before and after.
+          change = wasm_i32x4_add(change, wasm_i32x4_sub(after, before));
         }
       }
-      if (kRecount && wasm_v128_any_true(wasm_v128_andnot(moved, low))) {
-        alignas(16) uint32_t old[16];
-        for (int q = 0; q < 4; ++q) wasm_v128_store(old + 4 * q, v[q]);
-        d += BlockDelta(old, p, rule);
-      }
+      // Paint that was fading was not counted: the count grows by the landed vertices that
+      // kept some coverage.
+      for (; kRecount && landed; landed &= landed - 1) d += int32_t(rule.Counted(Load(p + std::countr_zero(landed))));
       moving = wasm_v128_any_true(moved);
     }
     if (moving)
@@ -99,16 +99,31 @@ inline size_t FadeBlocksSimd128Kind(int kind, uint32_t* list, size_t count, uint
                                     size_t n, Color32* colors, Color32* mirror, uint8_t down, uint8_t up,
                                     uint32_t to, const FadeRule& rule, const uint8_t (&tab)[4][256],
                                     int32_t& delta) {
-  using Kernel = size_t (*)(uint32_t*, size_t, uint8_t*, size_t, size_t, Color32*, Color32*, uint8_t, uint8_t,
-                            uint32_t, const FadeRule&, const uint8_t(&)[4][256], int32_t&);
+  using Kernel = size_t (*)(uint32_t*, size_t, uint8_t*, size_t, size_t, Color32*, Color32*, const FadeLanes&,
+                            const FadeRule&, const uint8_t(&)[4][256], int32_t&);
 #define VERMELO_FADE_KERNELS(R)                                                                    \
   FadeBlocksSimd128<false, false, false, R>, FadeBlocksSimd128<false, false, true, R>,             \
       FadeBlocksSimd128<false, true, false, R>, FadeBlocksSimd128<false, true, true, R>,           \
       FadeBlocksSimd128<true, false, false, R>, FadeBlocksSimd128<true, false, true, R>,           \
       FadeBlocksSimd128<true, true, false, R>, FadeBlocksSimd128<true, true, true, R>
-  static constexpr Kernel kernels[16] = {VERMELO_FADE_KERNELS(false), VERMELO_FADE_KERNELS(true)};
+  // Painted lanes on a target of the background's colour must not be made bare: those rules
+  // take kernels that check.
+  static constexpr Kernel kernels[20] = {
+      VERMELO_FADE_KERNELS(false), VERMELO_FADE_KERNELS(true),
+      FadeBlocksSimd128<false, false, false, false, true>, FadeBlocksSimd128<false, false, true, false, true>,
+      FadeBlocksSimd128<false, false, false, true, true>, FadeBlocksSimd128<false, false, true, true, true>};
 #undef VERMELO_FADE_KERNELS
-  return kernels[kind & 15](list, count, listed, fullBlocks, n, colors, mirror, down, up, to, rule, tab, delta);
+  kind &= 15;
+  if ((kind & 6) == 0 && rule.targetRgb == rule.bgRgb) kind = 16 + (kind >> 2 & 2) + (kind & 1);
+  const FadeLanes lanes{wasm_u8x16_splat(1),
+                        wasm_i32x4_splat(0x01000000),
+                        wasm_u8x16_splat(down),
+                        wasm_u8x16_splat(up),
+                        wasm_i32x4_splat(int32_t(to)),
+                        wasm_i32x4_splat(int32_t(rule.targetRgb)),
+                        wasm_i32x4_splat(int32_t(rule.targetRgb << 8)),
+                        wasm_i32x4_splat(int32_t(rule.bgRgb << 8))};
+  return kernels[kind](list, count, listed, fullBlocks, n, colors, mirror, lanes, rule, tab, delta);
 }
 
 // A splash's coverage for four vertices from their squared distances: the same correctly
