@@ -138,22 +138,30 @@ inline void SplashCoverage4(const float* d2, int32_t* m, float h, float ring) {
   wasm_v128_store(m, wasm_i32x4_trunc_sat_f32x4(mf));
 }
 
+// What the splash kernel needs in lanes, read from memory for the reason given at FadeLanes.
+struct SplashLanes {
+  v128_t px, py, pz, r2, h2, h, ring, k255, magic, laneIdx, full, rgb, paintA, target, counted, alphaOne, paintCounts;
+};
+
 // The splash four vertices at a time, straight from the positions, as SplashLanesNarrow: the
 // same operations in the same order as one at a time. There is no quick reciprocal root here,
 // so the fall-off is always the correctly rounded root and division: the plain loop's bytes.
 // A group may reach back before `i` (its lanes there are left alone), never before the
 // array's start: returns where it stopped, `end` unless the array is shorter than a group.
-inline size_t SplashLanesSimd128(const PaintSplashLanes& k, size_t i, size_t end, int32_t& delta) {
-  const v128_t px = wasm_f32x4_splat(k.px), py = wasm_f32x4_splat(k.py), pz = wasm_f32x4_splat(k.pz);
-  const v128_t r2v = wasm_f32x4_splat(k.R2), h2v = wasm_f32x4_splat(k.h2), hv = wasm_f32x4_splat(k.h);
-  const v128_t rv = wasm_f32x4_splat(k.ring), k255 = wasm_f32x4_splat(255.0f), fzero = wasm_f32x4_splat(0.0f);
-  const v128_t rgbv = wasm_i32x4_splat(int32_t(k.rgb)), paintA = wasm_i32x4_splat(int32_t(k.paintAlpha));
-  const v128_t full = wasm_i32x4_splat(255), zero = wasm_i32x4_splat(0), ones = wasm_i32x4_splat(-1);
-  const v128_t maskRgb = wasm_i32x4_splat(int32_t(kRgb)), target = wasm_i32x4_splat(int32_t(k.targetRgb));
-  const v128_t paintCountsV = wasm_i32x4_splat(k.paintCounts ? -1 : 0);
-  const v128_t noTargetV = wasm_i32x4_splat(k.noTarget ? -1 : 0);
-  const bool ringOn = k.ring > 0;
-  const v128_t laneIdx = wasm_i32x4_make(0, 1, 2, 3);
+// With a ring (kRing), coverage inside the inner radius comes out of the fall-off as 255.
+template <bool kRing>
+size_t SplashLanesSimd128Kernel(const PaintSplashLanes& k, const SplashLanes& c, size_t i, size_t end,
+                                int32_t& delta) {
+  const v128_t px = c.px, py = c.py, pz = c.pz, r2v = c.r2, h2v = c.h2, hv = c.h, rv = c.ring, k255 = c.k255;
+  const v128_t magic = c.magic, laneIdx = c.laneIdx, full = c.full, rgbv = c.rgb, paintA = c.paintA;
+  const v128_t target = c.target, counted = c.counted, alphaOne = c.alphaOne, paintCountsV = c.paintCounts;
+  const v128_t zero = wasm_i32x4_splat(0), ones = wasm_i32x4_splat(-1);
+  // Locals, not the struct's fields: the colour and mark stores could alias those.
+  const Vector3* const verts = k.v;
+  Color32* const colors = k.colors;
+  Color32* const mirror = k.mirror;
+  uint8_t* const listed = k.listed;
+  const bool paintFades = k.paintFades;
   v128_t change = zero;  // per lane, counted before minus counted after
   while (i < end) {
     // A short last group is the four ending at `end`, with the lanes done already left out.
@@ -165,14 +173,14 @@ inline size_t SplashLanesSimd128(const PaintSplashLanes& k, size_t i, size_t end
       valid = wasm_i32x4_gt(laneIdx, wasm_i32x4_splat(int32_t(i - at) - 1));
     }
     i = at + 4;
-    const float* f = &k.v[at].x;
-    const v128_t a = wasm_v128_load(f), b = wasm_v128_load(f + 4), c = wasm_v128_load(f + 8);
+    const float* f = &verts[at].x;
+    const v128_t a = wasm_v128_load(f), b = wasm_v128_load(f + 4), cc = wasm_v128_load(f + 8);
     // x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3 -> x, y, z of the four, in shuffles of the form
     // "two lanes of one, two of the other", which the engines lower to a single instruction.
-    const v128_t x = wasm_i32x4_shuffle(a, wasm_i32x4_shuffle(b, c, 2, 2, 5, 5), 0, 3, 4, 6);
-    const v128_t y = wasm_i32x4_shuffle(wasm_i32x4_shuffle(a, b, 1, 1, 4, 4), wasm_i32x4_shuffle(b, c, 3, 3, 6, 6),
+    const v128_t x = wasm_i32x4_shuffle(a, wasm_i32x4_shuffle(b, cc, 2, 2, 5, 5), 0, 3, 4, 6);
+    const v128_t y = wasm_i32x4_shuffle(wasm_i32x4_shuffle(a, b, 1, 1, 4, 4), wasm_i32x4_shuffle(b, cc, 3, 3, 6, 6),
                                         0, 2, 4, 6);
-    const v128_t z = wasm_i32x4_shuffle(wasm_i32x4_shuffle(a, b, 2, 2, 5, 5), wasm_i32x4_shuffle(c, c, 0, 0, 7, 7),
+    const v128_t z = wasm_i32x4_shuffle(wasm_i32x4_shuffle(a, b, 2, 2, 5, 5), wasm_i32x4_shuffle(cc, cc, 0, 0, 7, 7),
                                         0, 2, 4, 6);
     const v128_t dx = wasm_f32x4_sub(x, px), dy = wasm_f32x4_sub(y, py), dz = wasm_f32x4_sub(z, pz);
     const v128_t d2 =
@@ -180,45 +188,79 @@ inline size_t SplashLanesSimd128(const PaintSplashLanes& k, size_t i, size_t end
     const v128_t in = wasm_v128_and(valid, wasm_f32x4_le(d2, r2v));
     if (!wasm_v128_any_true(in)) continue;
     const v128_t inner = wasm_f32x4_lt(d2, h2v);
-    const v128_t ringLanes = wasm_v128_andnot(in, inner);
-    v128_t m = zero;
-    if (ringOn && wasm_v128_any_true(ringLanes)) {
-      v128_t mf = wasm_f32x4_sub(k255, wasm_f32x4_div(wasm_f32x4_mul(wasm_f32x4_sub(wasm_f32x4_sqrt(d2), hv), k255), rv));
-      // Clamped before the conversion (a hairline ring puts inner vertices far out of range).
-      mf = wasm_f32x4_pmin(k255, wasm_f32x4_pmax(fzero, mf));
-      m = wasm_i32x4_trunc_sat_f32x4(mf);
-    }
-    Color32* cp = k.colors + at;
+    Color32* cp = colors + at;
     const v128_t old = wasm_v128_load(cp);
     const v128_t oldA = wasm_u32x4_shr(old, 24);
-    const v128_t thicker = wasm_i32x4_gt(oldA, m);  // m below the old coverage: paint's alpha
-    v128_t alphaV = wasm_v128_bitselect(paintA, m, thicker);
-    alphaV = wasm_v128_bitselect(full, alphaV, inner);
+    v128_t alphaV;
+    if (kRing) {
+      // Inside the inner radius the root is at most h, so the fall-off clamps to 255 there.
+      v128_t m = full;
+      if (wasm_v128_any_true(wasm_v128_andnot(in, inner))) {
+        v128_t mf = wasm_f32x4_sub(k255, wasm_f32x4_div(wasm_f32x4_mul(wasm_f32x4_sub(wasm_f32x4_sqrt(d2), hv), k255), rv));
+        // Clamped before the conversion (a hairline ring puts inner vertices far out of range).
+        // pmax(0, x) is x > 0 ? x : 0 and pmin(255, x) is x < 255 ? x : 255, as SSE's maxps
+        // and minps.
+        mf = wasm_f32x4_pmin(k255, wasm_f32x4_pmax(zero, mf));
+        // A whole number from 0 to 255 plus 2^23 holds itself in the low bits: truncation
+        // without the engines' guard against values out of an int's range.
+        m = wasm_i32x4_sub(wasm_f32x4_add(wasm_f32x4_trunc(mf), magic), magic);
+      }
+      // m below the old coverage: the paint's alpha.
+      alphaV = wasm_v128_bitselect(paintA, m, wasm_i32x4_gt(oldA, m));
+    } else {
+      // No ring: the fall-off is zero, under any old coverage but none.
+      alphaV = wasm_v128_and(paintA, wasm_i32x4_gt(oldA, zero));
+      alphaV = wasm_v128_bitselect(full, alphaV, inner);
+    }
     const v128_t next = wasm_v128_or(rgbv, wasm_i32x4_shl(alphaV, 24));
     const v128_t out = wasm_v128_bitselect(next, old, in);
     wasm_v128_store(cp, out);
-    if (k.mirror) {
-      wasm_v128_store(k.mirror + at, out);
+    if (mirror) {
+      wasm_v128_store(mirror + at, out);
       // The mesh is told which blocks changed: those of the first and last lane written.
       const unsigned bits = unsigned(wasm_i32x4_bitmask(in));
-      k.listed[(at + size_t(std::countr_zero(bits))) >> 4] |= 4;
-      k.listed[(at + size_t(31 - std::countl_zero(bits))) >> 4] |= 4;
+      listed[(at + size_t(std::countr_zero(bits))) >> 4] |= 4;
+      listed[(at + size_t(31 - std::countl_zero(bits))) >> 4] |= 4;
     }
-    const v128_t painted = wasm_v128_andnot(in, wasm_i32x4_eq(alphaV, zero));  // in, alpha > 0
-    const v128_t before = wasm_v128_and(
-        in, wasm_v128_andnot(wasm_v128_or(noTargetV, wasm_i32x4_eq(wasm_v128_and(old, maskRgb), target)),
-                             wasm_i32x4_eq(oldA, zero)));
+    const v128_t painted = wasm_v128_and(in, wasm_i32x4_gt(alphaV, zero));
+    // Counted before: with the target's colour taken out, bytes clamped to 0 or 1 (the alpha
+    // byte alone without a target) read as one word are 0x01000000 exactly there.
+    const v128_t before = wasm_v128_and(in, wasm_i32x4_eq(wasm_u8x16_min(wasm_v128_xor(old, target), counted), alphaOne));
     change = wasm_i32x4_add(change, wasm_i32x4_sub(wasm_v128_and(painted, paintCountsV), before));
-    if (k.paintFades) {
+    if (paintFades) {
       // The four span at most two blocks: those of the first and last painted lane.
       const unsigned bits = unsigned(wasm_i32x4_bitmask(painted));
       if (bits) {
-        k.listed[(at + size_t(std::countr_zero(bits))) >> 4] |= 2;
-        k.listed[(at + size_t(31 - std::countl_zero(bits))) >> 4] |= 2;
+        listed[(at + size_t(std::countr_zero(bits))) >> 4] |= 2;
+        listed[(at + size_t(31 - std::countl_zero(bits))) >> 4] |= 2;
       }
     }
   }
   delta -= wasm_i32x4_extract_lane(change, 0) + wasm_i32x4_extract_lane(change, 1) +
            wasm_i32x4_extract_lane(change, 2) + wasm_i32x4_extract_lane(change, 3);
   return i;
+}
+
+inline size_t SplashLanesSimd128(const PaintSplashLanes& k, size_t i, size_t end, int32_t& delta) {
+  // Through a table, so that the compiler cannot fold the lanes below back into constants.
+  using Kernel = size_t (*)(const PaintSplashLanes&, const SplashLanes&, size_t, size_t, int32_t&);
+  static constexpr Kernel kernels[2] = {SplashLanesSimd128Kernel<false>, SplashLanesSimd128Kernel<true>};
+  const SplashLanes c{wasm_f32x4_splat(k.px),
+                      wasm_f32x4_splat(k.py),
+                      wasm_f32x4_splat(k.pz),
+                      wasm_f32x4_splat(k.R2),
+                      wasm_f32x4_splat(k.h2),
+                      wasm_f32x4_splat(k.h),
+                      wasm_f32x4_splat(k.ring),
+                      wasm_f32x4_splat(255.0f),
+                      wasm_f32x4_splat(8388608.0f),
+                      wasm_i32x4_make(0, 1, 2, 3),
+                      wasm_i32x4_splat(255),
+                      wasm_i32x4_splat(int32_t(k.rgb)),
+                      wasm_i32x4_splat(int32_t(k.paintAlpha)),
+                      wasm_i32x4_splat(int32_t(k.targetRgb)),
+                      wasm_i32x4_splat(k.noTarget ? 0x01000000 : 0x01010101),
+                      wasm_i32x4_splat(0x01000000),
+                      wasm_i32x4_splat(k.paintCounts ? -1 : 0)};
+  return kernels[k.ring > 0](k, c, i, end, delta);
 }
