@@ -146,9 +146,13 @@ struct SplashLanes {
 // The splash four vertices at a time, straight from the positions, as SplashLanesNarrow: the
 // same operations in the same order as one at a time. There is no quick reciprocal root here,
 // so the fall-off is always the correctly rounded root and division: the plain loop's bytes.
-// A group may reach back before `i` (its lanes there are left alone), never before the
-// array's start: returns where it stopped, `end` unless the array is shorter than a group.
-// With a ring (kRing), coverage inside the inner radius comes out of the fall-off as 255.
+// Groups start at multiples of four, so that each lies in one block of sixteen, whose marks
+// are gathered in registers until the groups move on to the next block (marking each group's
+// byte in memory chained every group to the one before through that byte). The first group
+// may reach back before `i`, the last one, ending at `end`, may not be aligned; their lanes
+// before `i` are left alone. Never before the array's start: returns where it stopped, `end`
+// unless the array is shorter than a group. With a ring (kRing), coverage inside the inner
+// radius comes out of the fall-off as 255.
 template <bool kRing>
 size_t SplashLanesSimd128Kernel(const PaintSplashLanes& k, const SplashLanes& c, size_t i, size_t end,
                                 int32_t& delta) {
@@ -162,17 +166,16 @@ size_t SplashLanesSimd128Kernel(const PaintSplashLanes& k, const SplashLanes& c,
   Color32* const mirror = k.mirror;
   uint8_t* const listed = k.listed;
   const bool paintFades = k.paintFades;
+  const uint8_t wrote = mirror ? 4 : 0;
   v128_t change = zero;  // per lane, counted before minus counted after
-  while (i < end) {
-    // A short last group is the four ending at `end`, with the lanes done already left out.
-    size_t at = i;
-    v128_t valid = ones;
-    if (i + 4 > end) {
-      if (end < 4) break;
-      at = end - 4;
-      valid = wasm_i32x4_gt(laneIdx, wasm_i32x4_splat(int32_t(i - at) - 1));
-    }
-    i = at + 4;
+  // The block whose marks are gathered: written (any group reaching here wrote) and painted.
+  size_t markBlock = SIZE_MAX;
+  v128_t markPainted = zero;
+  auto flush = [&] {
+    if (markBlock != SIZE_MAX)
+      listed[markBlock] |= uint8_t(wrote | (paintFades && wasm_v128_any_true(markPainted) ? 2 : 0));
+  };
+  auto group = [&](size_t at, v128_t valid, bool aligned) __attribute__((always_inline)) {
     const float* f = &verts[at].x;
     const v128_t a = wasm_v128_load(f), b = wasm_v128_load(f + 4), cc = wasm_v128_load(f + 8);
     // x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3 -> x, y, z of the four, in shuffles of the form
@@ -186,7 +189,7 @@ size_t SplashLanesSimd128Kernel(const PaintSplashLanes& k, const SplashLanes& c,
     const v128_t d2 =
         wasm_f32x4_add(wasm_f32x4_add(wasm_f32x4_mul(dx, dx), wasm_f32x4_mul(dy, dy)), wasm_f32x4_mul(dz, dz));
     const v128_t in = wasm_v128_and(valid, wasm_f32x4_le(d2, r2v));
-    if (!wasm_v128_any_true(in)) continue;
+    if (!wasm_v128_any_true(in)) return;
     const v128_t inner = wasm_f32x4_lt(d2, h2v);
     Color32* cp = colors + at;
     const v128_t old = wasm_v128_load(cp);
@@ -215,27 +218,48 @@ size_t SplashLanesSimd128Kernel(const PaintSplashLanes& k, const SplashLanes& c,
     const v128_t next = wasm_v128_or(rgbv, wasm_i32x4_shl(alphaV, 24));
     const v128_t out = wasm_v128_bitselect(next, old, in);
     wasm_v128_store(cp, out);
-    if (mirror) {
-      wasm_v128_store(mirror + at, out);
-      // The mesh is told which blocks changed: those of the first and last lane written.
-      const unsigned bits = unsigned(wasm_i32x4_bitmask(in));
-      listed[(at + size_t(std::countr_zero(bits))) >> 4] |= 4;
-      listed[(at + size_t(31 - std::countl_zero(bits))) >> 4] |= 4;
-    }
+    if (mirror) wasm_v128_store(mirror + at, out);
     const v128_t painted = wasm_v128_and(in, wasm_i32x4_gt(alphaV, zero));
     // Counted before: with the target's colour taken out, bytes clamped to 0 or 1 (the alpha
     // byte alone without a target) read as one word are 0x01000000 exactly there.
     const v128_t before = wasm_v128_and(in, wasm_i32x4_eq(wasm_u8x16_min(wasm_v128_xor(old, target), counted), alphaOne));
     change = wasm_i32x4_add(change, wasm_i32x4_sub(wasm_v128_and(painted, paintCountsV), before));
-    if (paintFades) {
-      // The four span at most two blocks: those of the first and last painted lane.
-      const unsigned bits = unsigned(wasm_i32x4_bitmask(painted));
-      if (bits) {
-        listed[(at + size_t(std::countr_zero(bits))) >> 4] |= 2;
-        listed[(at + size_t(31 - std::countl_zero(bits))) >> 4] |= 2;
+    if (aligned) {
+      if ((at >> 4) != markBlock) {
+        flush();
+        markBlock = at >> 4;
+        markPainted = zero;
+      }
+      markPainted = wasm_v128_or(markPainted, painted);
+    } else {
+      // Off the grid of fours: up to two blocks, those of the first and last lane.
+      const unsigned inBits = unsigned(wasm_i32x4_bitmask(in)), paintedBits = unsigned(wasm_i32x4_bitmask(painted));
+      if (wrote) {
+        listed[(at + size_t(std::countr_zero(inBits))) >> 4] |= 4;
+        listed[(at + size_t(31 - std::countl_zero(inBits))) >> 4] |= 4;
+      }
+      if (paintFades && paintedBits) {
+        listed[(at + size_t(std::countr_zero(paintedBits))) >> 4] |= 2;
+        listed[(at + size_t(31 - std::countl_zero(paintedBits))) >> 4] |= 2;
       }
     }
+  };
+  size_t at = i & ~size_t(3);
+  if (at != i && at + 4 <= end) {
+    group(at, wasm_i32x4_gt(laneIdx, wasm_i32x4_splat(int32_t(i - at) - 1)), true);
+    at += 4;
+  } else {
+    at = i;
   }
+  for (; at + 4 <= end; at += 4) group(at, ones, true);
+  i = at;
+  if (i < end && end >= 4) {
+    // A short last group is the four ending at `end`, with the lanes done already left out.
+    at = end - 4;
+    group(at, wasm_i32x4_gt(laneIdx, wasm_i32x4_splat(int32_t(i - at) - 1)), false);
+    i = end;
+  }
+  flush();
   delta -= wasm_i32x4_extract_lane(change, 0) + wasm_i32x4_extract_lane(change, 1) +
            wasm_i32x4_extract_lane(change, 2) + wasm_i32x4_extract_lane(change, 3);
   return i;
