@@ -87,12 +87,14 @@ constexpr float kFreeReach = 0.25f;
 
 bool Zero(const btVector3& v) { return v.x() == 0 && v.y() == 0 && v.z() == 0; }
 
-btTransform PoseOf(const Transform* t) {
-  Quaternion q = t->rotation();
+// The pose of a transform whose world position and rotation are p and q.
+btTransform PoseFrom(const Vector3& p, Quaternion q) {
   float len = glm::length(q);
   q = len > 1e-6f ? q / len : IdentityRotation();
-  return btTransform(ToBt(q), ToBt(t->position()));
+  return btTransform(ToBt(q), ToBt(p));
 }
+
+btTransform PoseOf(const Transform* t) { return PoseFrom(t->position(), t->rotation()); }
 
 // Collects the colliders touching a probe, each once, in the order Bullet reports them.
 struct OverlapProbe : btCollisionWorld::ContactResultCallback {
@@ -416,7 +418,7 @@ void PhysicsWorld::SyncBody(Rigidbody& rb, bool steppingNow) {
   if (const uint64_t v = t->WorldVersion(); v != s.poseVersion) {
     s.posePosition = t->position();
     s.poseRotation = t->rotation();
-    s.pose = PoseOf(t);
+    s.pose = PoseFrom(s.posePosition, s.poseRotation);
     s.poseVersion = v;
   }
   const Vector3& p = s.posePosition;
@@ -1146,7 +1148,7 @@ bool PhysicsWorld::KeepFree(Rigidbody& rb) {
   // As SyncBody: game code moved it, a teleport that keeps its velocity.
   s.posePosition = t->position();
   s.poseRotation = t->rotation();
-  s.pose = PoseOf(t);
+  s.pose = PoseFrom(s.posePosition, s.poseRotation);
   s.poseVersion = v;
   if (s.posePosition != s.writtenPosition || s.poseRotation != s.writtenRotation) {
     s.body->setWorldTransform(s.pose);
@@ -1276,8 +1278,15 @@ void PhysicsWorld::MoveAway(btRigidBody& body) {
   if (!proxy) return;
   // Far from anything, each in a spot of its own, so neither queries nor Bullet's pair
   // search walk it.
+  // Spots taken in bit-reversed order scatter over the grid: spots taken along a line make
+  // Bullet's tree a deep comb, and every later move then walks all of it.
   const unsigned slot = farSlot++ % 65536u;
-  const btVector3 at(1e6f + 4.0f * float(slot % 256u), 1e6f, 1e6f + 4.0f * float(slot / 256u));
+  auto spread = [](unsigned v) {
+    unsigned r = 0;
+    for (int b = 0; b < 8; ++b) r |= ((v >> b) & 1u) << (7 - b);
+    return r;
+  };
+  const btVector3 at(1e6f + 4.0f * float(spread(slot % 256u)), 1e6f, 1e6f + 4.0f * float(spread(slot / 256u)));
   // Its marks already keep it out of every pair, so Bullet need not search for pairs there.
   auto& dbvt = static_cast<btDbvtBroadphase&>(*broadphase);
   const bool deferred = dbvt.m_deferedcollide;

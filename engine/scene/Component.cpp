@@ -6,7 +6,7 @@
 
 namespace Engine {
 
-Component::~Component() = default;
+Component::~Component() { ++gone; }
 
 Transform* Component::transform() const { return owner ? owner->transform() : nullptr; }
 

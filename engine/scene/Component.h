@@ -21,6 +21,8 @@ class Collider;
 class Component : public Object {
 public:
   ~Component() override;
+  // How many components have gone, ever: lists of components need sweeping only when it moves.
+  static uint64_t Gone() { return gone; }
 
   GameObject* gameObject() const { return owner; }
   Transform* transform() const;
@@ -65,6 +67,7 @@ protected:
   virtual void OnTriggerEnter(Collider* /*other*/) {}
 
 private:
+  static inline uint64_t gone = 0;
   friend class GameObject;
   friend class Scene;
   GameObject* owner = nullptr;

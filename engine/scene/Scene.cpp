@@ -324,7 +324,10 @@ void Scene::Frame(float unscaledDelta) {
     h();
   }
   ProcessDestroyQueue();
-  std::erase_if(ordered, [](const std::weak_ptr<Component>& w) { return w.expired(); });
+  if (goneSwept != Component::Gone()) {
+    goneSwept = Component::Gone();
+    std::erase_if(ordered, [](const std::weak_ptr<Component>& w) { return w.expired(); });
+  }
 }
 
 void Scene::SendApplicationPause(bool paused) {

@@ -102,6 +102,7 @@ private:
   bool lifecycle;
   std::vector<std::shared_ptr<GameObject>> objects;  // creation order
   std::vector<std::weak_ptr<Component>> ordered;       // every component, creation order
+  uint64_t goneSwept = 0;  // Component::Gone() when `ordered` was last swept
   // Per frame phase (fixed step, update, late update), in creation order: the components that
   // may have a call of their own for it. A component whose class has none, or that is gone,
   // leaves the list when the phase next walks past it, so pooled copies and plain parts
