@@ -929,6 +929,8 @@ void Paintable::SplashFill(PaintSplashLanes& k, SplashBatch& b, size_t first, si
 #if defined(__SSE2__)
   i = k.wide ? FillWide(colors, mirror, i, end, word, b.rule, k.paintCounts, delta)
              : FillNarrow(colors, mirror, i, end, word, b.rule, k.paintCounts, delta);
+#elif defined(__wasm_simd128__)
+  i = FillSimd128(colors, mirror, i, end, word, b.rule, k.paintCounts, delta);
 #endif
   for (; i < end; ++i) {
     delta += int32_t(k.paintCounts) - int32_t(b.rule.Counted(Load(colors + i)));

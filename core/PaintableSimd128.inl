@@ -288,3 +288,38 @@ inline size_t SplashLanesSimd128(const PaintSplashLanes& k, size_t i, size_t end
                       wasm_i32x4_splat(k.paintCounts ? -1 : 0)};
   return kernels[k.ring > 0](k, c, i, end, delta);
 }
+
+// What the fill needs in lanes, read from memory for the reason given at FadeLanes.
+struct FillLanes {
+  v128_t word, target, counted, alphaOne;
+};
+
+// Vertices that all take `word` (full coverage), as FillNarrow: stores it four at a time and
+// adds counted after minus counted before; returns where it stopped (the caller does the few
+// left at the end).
+template <bool kCounts>
+size_t FillSimd128Kernel(Color32* colors, Color32* mirror, size_t i, size_t end, const FillLanes& c,
+                         int32_t& delta) {
+  const v128_t w = c.word, target = c.target, counted = c.counted, alphaOne = c.alphaOne;
+  v128_t before = wasm_i32x4_splat(0);  // per lane, minus the vertices counted before
+  size_t n = 0;
+  for (; i + 4 <= end; i += 4, n += 4) {
+    const v128_t old = wasm_v128_load(colors + i);
+    // As in the splash: counted where the clamped bytes read 0x01000000.
+    before = wasm_i32x4_add(before, wasm_i32x4_eq(wasm_u8x16_min(wasm_v128_xor(old, target), counted), alphaOne));
+    wasm_v128_store(colors + i, w);
+    if (mirror) wasm_v128_store(mirror + i, w);
+  }
+  delta += (kCounts ? int32_t(n) : 0) + wasm_i32x4_extract_lane(before, 0) + wasm_i32x4_extract_lane(before, 1) +
+           wasm_i32x4_extract_lane(before, 2) + wasm_i32x4_extract_lane(before, 3);
+  return i;
+}
+
+inline size_t FillSimd128(Color32* colors, Color32* mirror, size_t i, size_t end, uint32_t word, const FadeRule& rule,
+                          bool paintCounts, int32_t& delta) {
+  using Kernel = size_t (*)(Color32*, Color32*, size_t, size_t, const FillLanes&, int32_t&);
+  static constexpr Kernel kernels[2] = {FillSimd128Kernel<false>, FillSimd128Kernel<true>};
+  const FillLanes c{wasm_i32x4_splat(int32_t(word)), wasm_i32x4_splat(int32_t(rule.targetRgb)),
+                    wasm_i32x4_splat(rule.noTarget ? 0x01000000 : 0x01010101), wasm_i32x4_splat(0x01000000)};
+  return kernels[paintCounts](colors, mirror, i, end, c, delta);
+}
