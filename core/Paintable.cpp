@@ -45,6 +45,14 @@ inline uint32_t Load(const Color32* c) {
 inline void Store(Color32* c, uint32_t w) { std::memcpy(static_cast<void*>(c), &w, 4); }
 inline uint32_t Word(Color32 c) { return std::bit_cast<uint32_t>(c); }
 
+// floor and ceil for values well inside int's range: the library's calls are not inlined
+// where the processor has no rounding instruction (x86-64's baseline).
+inline int FloorInt(double x) {
+  const int i = int(x);
+  return i - int(double(i) > x);
+}
+inline int CeilInt(double x) { return -FloorInt(-x); }
+
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // What the fade of one frame needs, in words.
@@ -1175,8 +1183,9 @@ void Paintable::ScanRows(const Vector3& p, float R, float h, double reach, const
       if (left < 0) continue;
       const double xr = std::sqrt(left);
       Row& w = rows[count];
-      w.x0 = std::max(lo[0], int(std::floor((px - xr) * cellInv)));
-      w.x1 = std::min(hi[0], int(std::floor((px + xr) * cellInv)));
+      // Within a few grids of the box (the reach is at most the grid's size): int range.
+      w.x0 = std::max(lo[0], FloorInt((px - xr) * cellInv));
+      w.x1 = std::min(hi[0], FloorInt((px + xr) * cellInv));
       if (w.x0 > w.x1) continue;
       w.at = size_t(dims[0]) * (size_t(y) + size_t(dims[1]) * size_t(z));
       w.i0 = 1;
@@ -1184,8 +1193,8 @@ void Paintable::ScanRows(const Vector3& p, float R, float h, double reach, const
       const double inside = hSafe2 - farY[y] - farZ[z];
       if (fillOn && inside > 0) {
         const double xi = std::sqrt(inside);
-        w.i0 = std::max({w.x0, 1, int(std::ceil((px - xi + slack) * cellInv))});
-        w.i1 = std::min({w.x1, dims[0] - 2, int(std::floor((px + xi - slack) * cellInv)) - 1});
+        w.i0 = std::max({w.x0, 1, CeilInt((px - xi + slack) * cellInv)});
+        w.i1 = std::min({w.x1, dims[0] - 2, FloorInt((px + xi - slack) * cellInv) - 1});
       }
       __builtin_prefetch(starts + w.at + size_t(w.x0));
       __builtin_prefetch(starts + w.at + size_t(w.x1) + 1);
