@@ -35,9 +35,24 @@ void AutoPlayer::Reseed(uint64_t value) {
   rng = Random(seed);
 }
 
+// Past the model's centre a ball may still meet paint this far on, and it bursts within a
+// couple of physics steps of meeting it.
+constexpr float kModelReach = 2.0f;
+constexpr float kBurstMargin = 0.05f;
+
 void AutoPlayer::Awake() {
   rng = Random(seed);
-  if (core) core->onThrowBall.AddListener(this, [this] { ++ballsThrown; });
+  if (core)
+    core->onThrowBall.AddListener(this, [this] {
+      ++ballsThrown;
+      // Until then the ball is on its way: a turn now would move the paint it was aimed at.
+      const float speed = std::max(core->coreDef ? core->coreDef->throwSpeed : 0.0f, 1.0f);
+      const Level* level = core->CurrentLevelInstance.get();
+      const float reach = core->throwOrigin && level
+                              ? glm::length(level->transform()->position() - core->throwOrigin->position()) + kModelReach
+                              : 0.0f;
+      inFlightUntil = Time::time() + reach / speed + kBurstMargin;
+    });
 }
 
 void AutoPlayer::Release() {
@@ -54,7 +69,10 @@ constexpr float kLandingSlack = 0.18f;
 constexpr float kBurstBefore = 0.12f;
 constexpr float kLandingReach = 0.34f;
 constexpr int kTurnsBeforeAnyAim = 8;
+// A ray meeting a face more slantwise than this may not be where the ball meets it.
+constexpr float kGrazing = 0.3f;
 constexpr int kThrowsBeforeStall = 24;
+constexpr int kThrowsBeforeTurn = 12;
 // Degrees per second of spin above which no throw is aimed.
 constexpr float kMaxAimedSpin = 90.0f;
 
@@ -75,6 +93,7 @@ bool AutoPlayer::PickAim(Vector2& screen) {
   const Vector3 origin = core->throwOrigin ? core->throwOrigin->position() : eye;
   const float band = input ? input->rotateHeight * float(Screen::height()) : 0;
   const Color32 want = group->color.ToColor32();
+  const float ballRadius = core->coreDef ? core->coreDef->ballRadius : 0;
   // Paint the group still needs: every vertex of its open targets not yet in its colour.
   candidates.clear();
   for (LevelPaintTarget* t : group->targets) {
@@ -96,20 +115,37 @@ bool AutoPlayer::PickAim(Vector2& screen) {
     Vector3 s = cam->WorldToScreenPoint(world);
     if (s.z <= 0 || s.x < 0 || s.y <= band || s.x >= float(Screen::width()) || s.y >= float(Screen::height()))
       continue;
-    // The ball leaves the throw origin along the touch's ray.
-    const Vector3 dir = glm::normalize(world - eye);
-    RaycastHit hit;
-    if (!Physics::Raycast(origin, dir, hit, 100.0f, Physics::AllLayers, QueryTriggerInteraction::Ignore)) continue;
-    if (!hit.collider || !hit.collider->GetComponent<Paintable>()) continue;
-    // The ball bursts a little before the face (it looks one physics step ahead).
-    const float miss = glm::length(hit.point - dir * kBurstBefore - world);
-    if (miss >= bestMiss) continue;
     // Aimed where the point will be when the ball arrives: the model turns on meanwhile.
     const float flight = glm::length(world - origin) / std::max(core->coreDef ? core->coreDef->throwSpeed : 0.0f, 1.0f);
     const Vector3 pivot = core->CurrentLevelInstance->transform()->position();
-    const Vector3 ahead = pivot + AngleAxis(spinSpeed * flight, Vector3(0, 1, 0)) * (world - pivot);
+    const Quaternion turn = AngleAxis(spinSpeed * flight, Vector3(0, 1, 0));
+    const Vector3 ahead = pivot + turn * (world - pivot);
     const Vector3 led = cam->WorldToScreenPoint(ahead);
     if (led.z <= 0 || led.y <= band) continue;
+    // The ball leaves the throw origin along the touch's ray. What stands in its way is what
+    // will be there when it arrives (a tower turning in front of a door): the ray is turned
+    // back by the model's turn and cast against the model as it stands now.
+    const Quaternion back = glm::inverse(turn);
+    const Vector3 dir = back * glm::normalize(ahead - eye);
+    const Vector3 from = pivot + back * (origin - pivot);
+    RaycastHit hit;
+    if (!Physics::Raycast(from, dir, hit, 100.0f, Physics::AllLayers, QueryTriggerInteraction::Ignore)) continue;
+    if (!hit.collider || !hit.collider->GetComponent<Paintable>()) continue;
+    // The ball is round: aimed along a face or past a curve it meets it with its side well
+    // before its centre line arrives, so lines along its sides tell where it first touches.
+    float touch = hit.distance;
+    if (std::abs(glm::dot(dir, hit.normal)) < kGrazing) {
+      const Vector3 u = glm::normalize(glm::cross(dir, std::abs(dir.y) < 0.9f ? Vector3(0, 1, 0) : Vector3(1, 0, 0)));
+      const Vector3 v = glm::cross(dir, u);
+      for (const Vector3& side : {u, -u, v, -v}) {
+        RaycastHit edge;
+        if (Physics::Raycast(from + side * ballRadius, dir, edge, touch, Physics::AllLayers, QueryTriggerInteraction::Ignore))
+          touch = std::min(touch, edge.distance);
+      }
+    }
+    // The ball bursts a little before the face (it looks one physics step ahead).
+    const float miss = glm::length(from + dir * (touch - kBurstBefore) - world);
+    if (miss >= bestMiss) continue;
     screen = {led.x, led.y};
     bestMiss = miss;
     if (miss <= kLandingSlack) return true;
@@ -144,13 +180,15 @@ void AutoPlayer::TrackProgress() {
     progressGroup = group;
     bestRatio = -1;
     throwsSinceGain = 0;
+    turnDue = false;
   }
   if (!group) return;
   if (group->globalCompletionRatio > bestRatio + 1e-4f) {
     bestRatio = group->globalCompletionRatio;
     throwsSinceGain = 0;
   } else if (throwsSinceGain < 2 * kThrowsBeforeStall) {
-    ++throwsSinceGain;
+    // Throws that paint nothing new here: the model is turned for another view.
+    if (++throwsSinceGain % kThrowsBeforeTurn == 0) turnDue = true;
   } else {
     throwsSinceGain = 0;  // back to the careful aim for a while
   }
@@ -210,7 +248,17 @@ void AutoPlayer::Update() {
     return;
   }
   if (!holding) {
+    if (turnDue) {
+      if (Time::time() < inFlightUntil) return;
+      turnDue = false;
+      dragFrame = 0;
+      Drag();
+      return;
+    }
     if (!PickAim(aim)) {
+      // Balls still flying land first: the model stays put for them, and the next frames may
+      // find another aim before it has to turn.
+      if (Time::time() < inFlightUntil) return;
       ++fruitlessTurns;
       dragFrame = 0;
       Drag();

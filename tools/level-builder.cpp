@@ -540,7 +540,9 @@ std::vector<Model> Models() {
   {
     Model m{"Ufo", {}};
     m.parts.push_back({"Saucer",
-                       Merge({Revolve(Dense({{0.3f, 0.15f}, {0.5f, 0.28f}, {0.7f, 0.39f}, {0.92f, 0.5f}}, 3), 64),
+                       // The belly is steep: a shallow one is seen edge-on from where the balls
+                       // come, and a round ball touches its outer part before it gets under it.
+                       Merge({Revolve(Dense({{0.5f, 0.1f}, {0.64f, 0.24f}, {0.78f, 0.37f}, {0.92f, 0.5f}}, 3), 64),
                               Revolve(Dense({{0.9f, 0.58f}, {0.75f, 0.63f}, {0.55f, 0.67f}, {0.38f, 0.69f}}, 3), 64)}),
                        {}, {}, "#48C9B0"});
     m.parts.push_back({"Rim", Revolve(Dense({{0.92f, 0.5f}, {0.95f, 0.54f}, {0.9f, 0.58f}}, 2), 64), {}, {}, "#8E44AD"});
