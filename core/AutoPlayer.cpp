@@ -42,17 +42,22 @@ constexpr float kBurstMargin = 0.05f;
 
 void AutoPlayer::Awake() {
   rng = Random(seed);
-  if (core)
-    core->onThrowBall.AddListener(this, [this] {
-      ++ballsThrown;
-      // Until then the ball is on its way: a turn now would move the paint it was aimed at.
-      const float speed = std::max(core->coreDef ? core->coreDef->throwSpeed : 0.0f, 1.0f);
-      const Level* level = core->CurrentLevelInstance.get();
-      const float reach = core->throwOrigin && level
-                              ? glm::length(level->transform()->position() - core->throwOrigin->position()) + kModelReach
-                              : 0.0f;
-      inFlightUntil = Time::time() + reach / speed + kBurstMargin;
-    });
+  if (core) core->onThrowBall.AddListener(this, [this] { ++ballsThrown; });
+}
+
+void AutoPlayer::WatchThrows() {
+  // Hooked here rather than at creation: a player given its core later watches it too.
+  if (!core || watched == core.get()) return;
+  watched = core.get();
+  core->onThrowBall.AddListener(this, [this] {
+    // Until then the ball is on its way: a turn now would move the paint it was aimed at.
+    const float speed = std::max(core->coreDef ? core->coreDef->throwSpeed : 0.0f, 1.0f);
+    const Level* level = core->CurrentLevelInstance.get();
+    const float reach = core->throwOrigin && level
+                            ? glm::length(level->transform()->position() - core->throwOrigin->position()) + kModelReach
+                            : 0.0f;
+    inFlightUntil = Time::time() + reach / speed + kBurstMargin;
+  });
 }
 
 void AutoPlayer::Release() {
@@ -232,6 +237,7 @@ void AutoPlayer::Drag() {
 
 void AutoPlayer::Update() {
   if (!core) return;
+  WatchThrows();
   TrackSpin();
   if (dragFrame >= 0) {
     Drag();

@@ -42,6 +42,8 @@ private:
   // The model's spin in degrees per second, measured from frame to frame.
   void TrackSpin();
   float spinSpeed = 0;
+  void WatchThrows();
+  const CoreController* watched = nullptr;
   float inFlightUntil = 0;  // game time by which the balls thrown so far have burst or flown past
   int fruitlessTurns = 0;  // drags in a row after which nothing could be aimed at
   // Holds since the current group's share last rose: many mean the careful aims paint nothing.

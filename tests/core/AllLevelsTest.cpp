@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "engine/assets/Archive.h"
 #include "engine/base/ColorDifference.h"
 #include "engine/render/Camera.h"
+#include "engine/time/Time.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;
@@ -253,6 +255,57 @@ TEST(AllLevels, EnoughOfEveryPartFacesAThrow) {
           << name << "/" << live->Targets[k]->gameObject()->name << ": only this share of its paint faces a throw";
     }
   }
+}
+
+// A ball is aimed at paint where it will be when the ball gets there; a turn of the model
+// while the ball is on its way lands it somewhere else. The castle's door, between two
+// towers, was reached only now and then while the auto player turned the model under its
+// balls: a throw at the door, then a turn that put a tower in the way.
+TEST(AllLevels, TheAutoPlayerLetsItsBallsLandBeforeItTurnsTheModel) {
+  CoreGameWorld w;
+  ApplyBundledTuning(*w.def);
+  PlaceAsTheGameScene(w);
+  auto* player = w.core->gameObject()->AddComponent<AutoPlayer>();
+  player->core = w.core;
+  player->input = w.input;
+  float thrownAt = -1;
+  w.core->onThrowBall.AddListener([&] {
+    ++player->ballsThrown;
+    thrownAt = Time::time();
+  });
+  GameObject* root = Resources::LoadTemplate("Castle");
+  ASSERT_TRUE(root);
+  w.core->Warmup(root->GetComponent<Level>(), nullptr);
+  w.core->Go();
+  Level* live = w.core->CurrentLevelInstance.get();
+  ASSERT_TRUE(live);
+  // No ball reaches the model before this: the model's near side is 1.5 from its centre.
+  const float onItsWay =
+      (glm::length(live->transform()->position() - w.core->throwOrigin->position()) - 1.5f) / w.def->throwSpeed;
+  auto yaw = [&] {
+    const Vector3 f = live->transform()->rotation() * Vector3(0, 0, 1);
+    return glm::degrees(std::atan2(f.x, f.z));
+  };
+  float last = yaw();
+  int turnsUnderBalls = 0;
+  float firstAt = -1;
+  const bool ended = w.RunUntil(
+      [&] {
+        const float now = yaw();
+        float d = now - last;
+        d -= 360.0f * std::round(d / 360.0f);
+        last = now;
+        // A drag turns the model several degrees a frame; its own spin, which a throw leads
+        // for, under two.
+        if (w.core->CurrentState() == w.core->GS_STARTED.get() && thrownAt >= 0 && Time::time() - thrownAt < onItsWay &&
+            std::abs(d) > 3 && turnsUnderBalls++ == 0)
+          firstAt = Time::time();
+        return w.core->CurrentState() == w.core->GS_LEVEL_ENDED.get();
+      },
+      300);
+  EXPECT_TRUE(ended) << player->ballsThrown << " balls";
+  EXPECT_EQ(turnsUnderBalls, 0) << "frames the model turned with a ball on its way, the first at " << firstAt
+                                << " s, in " << player->ballsThrown << " balls";
 }
 
 class EveryLevel : public ::testing::TestWithParam<std::string> {};
