@@ -28,8 +28,9 @@ TEST(Screenshot, ShowsTheBackdropAndThePaintedModel) {
   auto dir = std::filesystem::temp_directory_path() / ("vermelo-shot-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::string shot = (dir / "shot.png").string();
-  // Out of frames before the level ends (exit 1), the painting is still on screen.
-  EXPECT_EQ(RunGame("--headless --autoplay 1 --frames 900 --seed 2 --screenshot " + shot + " --data-dir " +
+  // Out of frames before the level ends (exit 1), the painting is still on screen: ten
+  // seconds in, the walls are done and the roof is under way.
+  EXPECT_EQ(RunGame("--headless --autoplay 1 --frames 600 --seed 2 --screenshot " + shot + " --data-dir " +
                 (dir / "data").string()),
             1);
   Engine::Image image;
