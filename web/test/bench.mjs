@@ -14,14 +14,21 @@ const browserPath = process.env.CHROMIUM || '/usr/bin/chromium';
 const filter = process.env.WEB_BENCH_FILTER ||
   '^(Splash/Fast/|Splash/FastRings/|Fade/Fast/|Frame/LargestLevel)';
 const extra = (process.env.WEB_BENCH_ARGS || '').split(/\s+/).filter(Boolean);
-const args = [`--benchmark_filter=${filter}`, ...extra];
+// A warm-up before each benchmark: the page's code starts in the engine's quick tier and is
+// replaced by optimised code while it runs (later on a loaded machine), which moved the first
+// kernel benchmarks by half their time between runs. Three repetitions (the median is shown)
+// where a benchmark does not set its own: one run now and then caught a burst of load. The
+// native runs get the same.
+const args = [`--benchmark_filter=${filter}`, '--benchmark_min_warmup_time=0.5', '--benchmark_repetitions=3',
+  ...extra];
 
 // Per-iteration real time in nanoseconds by name, and the frame's counters; `kernels` is the
 // vector path the paint kernels took.
 const parse = (json) => {
   const unit = { ns: 1, us: 1e3, ms: 1e6, s: 1e9 };
   const out = new Map();
-  const all = JSON.parse(json);
+  // The statistics of a counter that is the same in every repetition can be NaN, which JSON lacks.
+  const all = JSON.parse(json.replace(/:\s*-?(nan|NaN|inf|Infinity)\b/g, ': null'));
   out.kernels = all.context.paint_kernels || '?';
   for (const b of all.benchmarks) {
     if (b.run_type === 'aggregate' && b.aggregate_name !== 'median') continue;
@@ -80,7 +87,7 @@ const web = await runWeb();
 const fmt = (ns) => (ns === undefined ? '-' : ns >= 1e6 ? (ns / 1e6).toFixed(2) + ' ms' : (ns / 1e3).toFixed(1) + ' us');
 const wide = native.kernels || '-', four = narrow ? narrow.kernels : null;
 console.log(`\nPaint kernels: native ${wide}${four ? ` and ${four}` : ''}, page ${web.kernels}; the goal compares ` +
-  `the page with native ${wide}. Times are medians of one run each: they move with the machine's load.`);
+  `the page with native ${wide}. Times are medians of the repetitions: they move with the machine's load.`);
 const head = [`native ${wide}`.padStart(12)];
 if (four) head.push(`native ${four}`.padStart(12));
 head.push('page'.padStart(10), `page/${wide}`.padStart(11));
