@@ -265,14 +265,9 @@ TEST(AllLevels, TheAutoPlayerLetsItsBallsLandBeforeItTurnsTheModel) {
   CoreGameWorld w;
   ApplyBundledTuning(*w.def);
   PlaceAsTheGameScene(w);
-  auto* player = w.core->gameObject()->AddComponent<AutoPlayer>();
-  player->core = w.core;
-  player->input = w.input;
+  AutoPlayer* player = AddAutoPlayer(w);
   float thrownAt = -1;
-  w.core->onThrowBall.AddListener([&] {
-    ++player->ballsThrown;
-    thrownAt = Time::time();
-  });
+  w.core->onThrowBall.AddListener([&] { thrownAt = Time::time(); });
   GameObject* root = Resources::LoadTemplate("Castle");
   ASSERT_TRUE(root);
   w.core->Warmup(root->GetComponent<Level>(), nullptr);
@@ -314,10 +309,7 @@ TEST_P(EveryLevel, IsPlayedToItsEndThroughThePointer) {
   CoreGameWorld w;
   ApplyBundledTuning(*w.def);
   PlaceAsTheGameScene(w);
-  auto* player = w.core->gameObject()->AddComponent<AutoPlayer>();
-  player->core = w.core;
-  player->input = w.input;
-  w.core->onThrowBall.AddListener([player] { ++player->ballsThrown; });
+  AutoPlayer* player = AddAutoPlayer(w);
 
   GameObject* root = Resources::LoadTemplate(GetParam());
   ASSERT_TRUE(root);
@@ -388,10 +380,7 @@ TEST(PickupLevels, EndWithThePickupTakenFirst) {
     }
     ASSERT_FALSE(pickup) << "the pickup was never taken";
 
-    auto* player = w.core->gameObject()->AddComponent<AutoPlayer>();
-    player->core = w.core;
-    player->input = w.input;
-    w.core->onThrowBall.AddListener([player] { ++player->ballsThrown; });
+    AutoPlayer* player = AddAutoPlayer(w);
     EXPECT_TRUE(w.RunUntil([&] { return w.core->CurrentState() == w.core->GS_LEVEL_ENDED.get(); }, 300))
         << "after " << player->ballsThrown << " balls";
   }

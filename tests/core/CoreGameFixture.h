@@ -145,3 +145,12 @@ struct CoreGameWorld {
     return done();
   }
 };
+
+// The auto player on the world's core and pointer, counting the balls it throws.
+inline AutoPlayer* AddAutoPlayer(CoreGameWorld& w) {
+  auto* player = w.core->gameObject()->AddComponent<AutoPlayer>();
+  player->core = w.core;
+  player->input = w.input;
+  w.core->onThrowBall.AddListener([player] { ++player->ballsThrown; });
+  return player;
+}

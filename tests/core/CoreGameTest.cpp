@@ -36,10 +36,7 @@ TEST_F(CoreGame, ALevelIsPlayedToItsEndOnlyThroughPointerEvents) {
         filledAt.push_back(t->paintable->PaintedVertexCount - t->paintable->TotalVertexCount);
       }
   });
-  auto* player = w.core->gameObject()->AddComponent<AutoPlayer>();
-  player->core = w.core;
-  player->input = w.input;
-  w.core->onThrowBall.AddListener([player] { ++player->ballsThrown; });
+  AutoPlayer* player = AddAutoPlayer(w);
 
   w.core->Warmup(w.levelTemplate, nullptr);
   w.core->Go();
