@@ -37,20 +37,38 @@ TEST(Transform, WorldPoseComposesParentsAndReparentingKeepsWhatIsAsked) {
   ExpectNear(child->transform()->localPosition, {12, 0, 0});
 }
 
+// What a pose is, composed by hand from the local values up the chain.
+Matrix4x4 ComposedByHand(const Transform* leaf) {
+  Matrix4x4 m(1);
+  for (const Transform* t = leaf; t; t = t->parent())
+    m = glm::translate(Matrix4x4(1), t->localPosition) * glm::mat4_cast(t->localRotation) *
+        glm::scale(Matrix4x4(1), t->localScale) * m;
+  return m;
+}
+
+// Root > Mid > Leaf at (1, 0, 0), and Other at (0, 5, 0) to move the leaf under.
+struct Chain {
+  Scene scene;
+  Transform* root = scene.CreateGameObject("Root")->transform();
+  Transform* mid = scene.CreateGameObject("Mid", root)->transform();
+  Transform* leaf = scene.CreateGameObject("Leaf", mid)->transform();
+  Transform* other = scene.CreateGameObject("Other")->transform();
+  Chain() {
+    leaf->localPosition = {1, 0, 0};
+    other->localPosition = {0, 5, 0};
+  }
+};
+struct ChainChange {
+  const char* what;
+  void (*change)(Transform* root, Transform* mid, Transform* leaf, Transform* other);
+};
+
 // The world pose is kept between reads; any way of changing a transform or an ancestor (a field
 // written directly, a component of it, a setter, a new parent) is seen at the next read.
 TEST(Transform, AWorldPoseReadTwiceFollowsEveryKindOfChangeAbove) {
-  Scene scene;
-  auto* root = scene.CreateGameObject("Root")->transform();
-  auto* mid = scene.CreateGameObject("Mid", root)->transform();
-  auto* leaf = scene.CreateGameObject("Leaf", mid)->transform();
-  auto* other = scene.CreateGameObject("Other")->transform();
-  leaf->localPosition = {1, 0, 0};
-  other->localPosition = {0, 5, 0};
-  struct Case {
-    const char* what;
-    void (*change)(Transform* root, Transform* mid, Transform* leaf, Transform* other);
-  } cases[] = {
+  Chain chain;
+  Transform *root = chain.root, *mid = chain.mid, *leaf = chain.leaf, *other = chain.other;
+  const ChainChange cases[] = {
       {"root's position written", [](Transform* r, Transform*, Transform*, Transform*) { r->localPosition = {3, 0, 0}; }},
       {"one component of mid's scale", [](Transform*, Transform* m, Transform*, Transform*) { m->localScale.x = 4; }},
       {"root turned by a setter", [](Transform* r, Transform*, Transform*, Transform*) { r->Rotate({0, 90, 0}); }},
@@ -61,15 +79,11 @@ TEST(Transform, AWorldPoseReadTwiceFollowsEveryKindOfChangeAbove) {
        [](Transform*, Transform*, Transform* l, Transform* o) { l->SetParent(o, false); }},
       {"the new parent moved", [](Transform*, Transform*, Transform*, Transform* o) { o->localPosition.y = -2; }},
   };
-  for (const Case& c : cases) {
+  for (const ChainChange& c : cases) {
     SCOPED_TRACE(c.what);
     (void)leaf->position(), (void)leaf->rotation(), (void)leaf->lossyScale();  // kept
     c.change(root, mid, leaf, other);
-    // What the pose is, composed by hand from the local values up the chain.
-    Matrix4x4 m(1);
-    for (const Transform* t = leaf; t; t = t->parent())
-      m = glm::translate(Matrix4x4(1), t->localPosition) * glm::mat4_cast(t->localRotation) *
-          glm::scale(Matrix4x4(1), t->localScale) * m;
+    const Matrix4x4 m = ComposedByHand(leaf);
     ExpectNear(leaf->position(), Vector3(m[3]));
     ExpectNear(leaf->TransformPoint({0, 1, 0}), Vector3(m * Vector4(0, 1, 0, 1)));
     ExpectNear(leaf->lossyScale(), leaf->parent() ? leaf->parent()->lossyScale() * leaf->localScale : leaf->localScale);
@@ -77,28 +91,13 @@ TEST(Transform, AWorldPoseReadTwiceFollowsEveryKindOfChangeAbove) {
   }
 }
 
-Matrix4x4 ComposedByHand(const Transform* leaf) {
-  Matrix4x4 m(1);
-  for (const Transform* t = leaf; t; t = t->parent())
-    m = glm::translate(Matrix4x4(1), t->localPosition) * glm::mat4_cast(t->localRotation) *
-        glm::scale(Matrix4x4(1), t->localScale) * m;
-  return m;
-}
 
 // An engine pass that reads many poses checks each once; the transform's own calls made during
 // the pass (a sync placing a body) are still seen by the reads after them.
 TEST(Transform, InASteadyPassTheTransformsOwnWritesAreSeen) {
-  Scene scene;
-  auto* root = scene.CreateGameObject("Root")->transform();
-  auto* mid = scene.CreateGameObject("Mid", root)->transform();
-  auto* leaf = scene.CreateGameObject("Leaf", mid)->transform();
-  auto* other = scene.CreateGameObject("Other")->transform();
-  leaf->localPosition = {1, 0, 0};
-  other->localPosition = {0, 5, 0};
-  struct Case {
-    const char* what;
-    void (*change)(Transform* root, Transform* mid, Transform* leaf, Transform* other);
-  } cases[] = {
+  Chain chain;
+  Transform *root = chain.root, *mid = chain.mid, *leaf = chain.leaf, *other = chain.other;
+  const ChainChange cases[] = {
       {"root placed", [](Transform* r, Transform*, Transform*, Transform*) { r->SetPosition({3, 1, 0}); }},
       {"mid turned", [](Transform*, Transform* m, Transform*, Transform*) { m->SetRotation(EulerToQuaternion({0, 90, 0})); }},
       {"root rotated", [](Transform* r, Transform*, Transform*, Transform*) { r->Rotate({30, 0, 0}); }},
@@ -107,7 +106,7 @@ TEST(Transform, InASteadyPassTheTransformsOwnWritesAreSeen) {
        }},
       {"leaf under another parent", [](Transform*, Transform*, Transform* l, Transform* o) { l->SetParent(o, false); }},
   };
-  for (const Case& c : cases) {
+  for (const ChainChange& c : cases) {
     SCOPED_TRACE(c.what);
     Transform::SteadyScope steady;
     (void)leaf->position(), (void)mid->rotation();
