@@ -1,6 +1,6 @@
 // Draws the two frames of the shared picture (assets/textures/share/): ShareBg, the opaque
-// card the snapshot is laid on, and ShareFg, the border and ribbon drawn over it with a clear
-// centre. Both must be the snapshot's size, so the size is an argument; every pixel comes from
+// card the snapshot is laid on, and ShareFg, the border drawn over it with a clear centre. The
+// border stays inside the margin the snapshot leaves around the model, so it never covers it. Both must be the snapshot's size, so the size is an argument; every pixel comes from
 // this file, so rebuilding reproduces the files byte for byte.
 //
 //   vermelo-share-frames [--out ASSETS_DIR] [--size PIXELS]
@@ -23,7 +23,6 @@ using Engine::Image;
 const Color kPaperTop{1.0f, 0.972f, 0.925f, 1};
 const Color kPaperBottom{0.992f, 0.878f, 0.878f, 1};
 const Color kBorder{0.949f, 0.329f, 0.357f, 1};
-const Color kRibbon{0.180f, 0.690f, 0.722f, 1};
 
 Color32 Byte(const Color& c) { return c.ToColor32(); }
 
@@ -61,7 +60,7 @@ float RoundedBox(float x, float y, float size, float inset, float radius) {
 Image Foreground(int size) {
   Image img{size, size, std::vector<Color32>(size_t(size) * size_t(size))};
   const float s = float(size);
-  const float border = s * 0.035f, radius = s * 0.06f, ribbonHeight = s * 0.09f;
+  const float border = s * 0.035f, radius = s * 0.06f;
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       float px = float(x) + 0.5f, py = float(y) + 0.5f;
@@ -69,12 +68,6 @@ Image Foreground(int size) {
       float inner = RoundedBox(px, py, s, border, radius);
       float a = Smooth(-0.5f, 0.5f, inner);
       Color c = kBorder;
-      // A ribbon along the bottom edge, inside the border.
-      if (py < border + ribbonHeight && inner < 0) {
-        float edge = Smooth(-0.5f, 0.5f, border + ribbonHeight - py);
-        c = kRibbon;
-        a = std::max(a, 0.92f * edge);
-      }
       c.a = a;
       img.pixels[size_t(y) * size_t(size) + size_t(x)] = Byte(c);
     }

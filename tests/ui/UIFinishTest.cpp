@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <unistd.h>
 
@@ -235,7 +236,10 @@ TEST(UIFinishTest, SnapAndShareShowsTheShotAndSharesItFramed) {
   w.share->shareImageFg = Flat(FinishWorld::kSnap, Color32(0, 0, 0, 0));
   w.share->shareImageFg->SetPixel(0, 0, coral.ToColor());
   std::vector<std::string> shared;
-  Engine::ShareSheet::SetHandler([&](const std::string& p) { shared.push_back(p); });
+  Engine::ShareSheet::SetHandler([&](const std::string& p) {
+    shared.push_back(p);
+    return Engine::ShareSheet::Result::Opened;
+  });
   ASSERT_TRUE(w.FinishLevel());
 
   w.finish->SnapAndShare();
@@ -288,7 +292,10 @@ TEST(UIFinishTest, ShareWritesNothingWithoutAShotOrWithFramesOfAnotherSize) {
     w.share->shareImageBg = Flat(c.frameSize, Color32(1, 2, 3, 255));
     w.share->shareImageFg = Flat(c.frameSize, Color32(0, 0, 0, 0));
     int calls = 0;
-    Engine::ShareSheet::SetHandler([&](const std::string&) { ++calls; });
+    Engine::ShareSheet::SetHandler([&](const std::string&) {
+      ++calls;
+      return Engine::ShareSheet::Result::Opened;
+    });
     ASSERT_TRUE(w.FinishLevel());
     if (c.shot) w.finish->SnapShot();
     w.share->Show(w.world.levelTemplate);
@@ -312,6 +319,14 @@ TEST(UIFinishTest, BundledShareFramesHaveOneSizeAndAClearMiddle) {
   EXPECT_EQ(bg->GetPixel32(bg->width() / 2, bg->height() / 2).a, 255);
   EXPECT_EQ(fg->GetPixel32(fg->width() / 2, fg->height() / 2).a, 0);
   EXPECT_EQ(fg->GetPixel32(0, fg->height() / 2).a, 255);
+  // The snapshot frames the model inside its margin: the frame drawn over it keeps all of that clear.
+  const float margin = UISnapshotsManager().snapModelMargin;
+  const int x0 = int(std::floor(margin * fg->width())), x1 = int(std::ceil((1 - margin) * fg->width()));
+  const int y0 = int(std::floor(margin * fg->height())), y1 = int(std::ceil((1 - margin) * fg->height()));
+  int covered = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) covered += fg->GetPixel32(x, y).a != 0;
+  EXPECT_EQ(covered, 0) << "pixels of the frame over the model's place";
 }
 
 }  // namespace
