@@ -105,6 +105,9 @@ void UIShare::ShowResult(const Engine::ShareSheet::Request& request) {
       label->SetText(manager ? manager->LocalizeFormat("share_no_app", {FormatArg(request.path())})
                              : request.path());
       break;
+    case Result::Downloaded:
+      label->SetText(manager ? manager->Localize("share_downloaded") : "share_downloaded");
+      break;
     default:
       break;
   }

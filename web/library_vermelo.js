@@ -7,7 +7,8 @@ mergeInto(LibraryManager.library, {
   },
 
   // The Web Share API with the picture where the browser can share files, else a download of
-  // the PNG. The share sheet answers later; its outcome goes to the console only.
+  // the PNG: 1 for the sheet, 2 for a download, 0 when there is no such file. The share sheet
+  // answers later; its outcome goes to the console only.
   vermelo_web_share: function (pathPtr) {
     var path = UTF8ToString(pathPtr);
     var bytes;
@@ -36,10 +37,10 @@ mergeInto(LibraryManager.library, {
         if (e && e.name === 'AbortError') console.log('Share: cancelled');
         else { console.log('Share: ' + e + '; downloading instead'); download(); }
       });
-    } else {
-      download();
+      return 1;
     }
-    return 1;
+    download();
+    return 2;
   },
 
   // The page asked for persistent storage (index.html); 1 once the browser refused it.

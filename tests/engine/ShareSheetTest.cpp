@@ -47,7 +47,10 @@ protected:
 TEST_F(ShareSheetTest, HandlerGetsTheFileAndTheShareIsLogged) {
   fs::path file = Touch("ShareTmp.png");
   std::vector<std::string> shared;
-  ShareSheet::SetHandler([&](const std::string& p) { shared.push_back(p); });
+  ShareSheet::SetHandler([&](const std::string& p) {
+    shared.push_back(p);
+    return ShareSheet::Result::Opened;
+  });
   Engine::LogCapture cap;
   EXPECT_TRUE(ShareSheet::ShareFile(file.string()));
   EXPECT_EQ(shared, (std::vector<std::string>{file.string()}));

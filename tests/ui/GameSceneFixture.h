@@ -71,7 +71,7 @@ protected:
     AudioDevice::PreferNullOutput();
     ARRuntime::Reset();
     // Taps on Share and Rate must not reach the desktop's opener.
-    oldShare = ShareSheet::SetHandler([](const std::string&) {});
+    oldShare = ShareSheet::SetHandler([](const std::string&) { return ShareSheet::Result::Opened; });
     oldUrl = Application::SetUrlHandler([](const std::string&) {});
     scene = std::make_unique<Scene>();
     Input::Attach(*scene);

@@ -62,6 +62,24 @@ TEST_F(SnapshotFeedback, TheShareScreenSaysHowTheShareWent) {
   Frames(2);
   EXPECT_EQ(share->resultText->text(), "Opened in your picture viewer");
 
+  // A browser says whether the picture went to its share sheet or to the downloads.
+  const struct {
+    ShareSheet::Result handed;
+    const char* shown;
+    bool shared;
+  } answers[] = {
+      {ShareSheet::Result::Downloaded, "Saved to your downloads", true},
+      {ShareSheet::Result::Handed, "", true},
+      {ShareSheet::Result::NothingToShare, "", false},
+  };
+  for (const auto& a : answers) {
+    ShareSheet::SetHandler([&](const std::string&) { return a.handed; });
+    share->resultText->SetText("");
+    EXPECT_EQ(share->Share(), a.shared) << int(a.handed);
+    Frames(2);
+    EXPECT_EQ(share->resultText->text(), a.shown) << int(a.handed);
+  }
+
   // A desktop with nothing to share with: the player is told where the picture is.
   ShareSheet::SetHandler({});
   const fs::path bin = dir / "emptybin";

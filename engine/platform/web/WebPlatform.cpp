@@ -16,7 +16,7 @@
 extern "C" {
 // web/library_vermelo.js
 int vermelo_web_open_url(const char* url);
-int vermelo_web_share(const char* path);
+int vermelo_web_share(const char* path);  // 0: unreadable, 1: share sheet, 2: downloaded
 void vermelo_web_vibrate(int milliseconds);
 void vermelo_web_notification_permission_request();
 int vermelo_web_notification_permission_answer();  // -1 while the player has not answered
@@ -124,7 +124,13 @@ void WebPlatform::Install() {
   });
   // The picture goes to the Web Share API where the browser has it, else it is downloaded.
   ShareSheet::SetHandler([](const std::string& path) {
-    if (!vermelo_web_share(path.c_str())) Log::Warning("The browser cannot share " + path);
+    switch (vermelo_web_share(path.c_str())) {
+      case 1: return ShareSheet::Result::Handed;
+      case 2: return ShareSheet::Result::Downloaded;
+      default:
+        Log::Warning("The browser cannot share " + path);
+        return ShareSheet::Result::NothingToShare;
+    }
   });
   // Analytics sends with fetch: the page has no thread to give the desktop's sender.
   AnalyticsTransport transport;

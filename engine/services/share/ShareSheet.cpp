@@ -48,8 +48,8 @@ std::shared_ptr<ShareSheet::Request> ShareSheet::Share(const std::string& path) 
   request->file = full;
   Log::Info("Sharing " + full);
   if (CurrentHandler()) {
-    CurrentHandler()(full);
-    return finish(Result::Opened);
+    const Result handed = CurrentHandler()(full);
+    return finish(handed == Result::Pending ? Result::Opened : handed);
   }
   if (Application::headless()) return finish(Result::Opened);
   pid_t pid;

@@ -12,7 +12,9 @@ namespace Engine {
 
 class ShareSheet {
 public:
-  enum class Result { Pending, Opened, NothingToShare, NoApplication };
+  // Opened: in an application (the desktop's opener); Downloaded: saved where the browser keeps
+  // downloads; Handed: to a share sheet the player now sees, nothing more to say.
+  enum class Result { Pending, Opened, NothingToShare, NoApplication, Downloaded, Handed };
   // One share under way. The desktop opener runs beside the game, never on the frame loop: its
   // answer (it found an application or not) arrives later; poll it from the frame loop.
   class Request {
@@ -33,7 +35,8 @@ public:
   // The same, answering at once: false when there is no such file or no opener could start.
   static bool ShareFile(const std::string& path);
 
-  using Handler = std::function<void(const std::string& path)>;
+  // A platform's share, or a test's: says what became of the file (Pending counts as Opened).
+  using Handler = std::function<Result(const std::string& path)>;
   // Returns the handler it replaces; an empty one restores the system's opener.
   static Handler SetHandler(Handler handler);
 };
