@@ -5,6 +5,7 @@
 
 #include "GalleryFixture.h"
 #include "engine/base/Log.h"
+#include "engine/ui/CanvasGroup.h"
 
 using Engine::DateTime;
 
@@ -135,6 +136,31 @@ TEST_F(LevelSlotsTest, AtTheEndOfALevelOnlyItsTileKeepsTheCompletionAnimationAnd
   slots[1]->unlockAnim->SetActive(false);
   slots[1]->OnGameEnded();
   EXPECT_FALSE(GalleryWorld::Shown(slots[1]->unlockAnim.get())) << "played once";
+}
+
+// The glow over a tile that was just credited or opened pops, then fades away: the tile's picture
+// and tick are seen as they are, not under a wash, while the overlay stays switched on.
+TEST_F(LevelSlotsTest, TheCompletionAndUnlockGlowsFadeAwayAfterTheirPop) {
+  g.meta->levelsGroups = {GalleryWorld::Group("A", {g.Level("A0"), g.Level("A1")})};
+  g.BuildShell();
+  g.BuildGallery(true);
+  g.menu->Show();
+  auto slots = g.Slots();
+  ASSERT_EQ(slots.size(), 2u);
+  Engine::GameObject* glows[] = {slots[0]->completeAnim.get(), slots[1]->unlockAnim.get()};
+  slots[0]->PLayCompleteAnim();
+  slots[1]->unlockAnim->SetActive(true);
+  auto drawnAlpha = [](Engine::GameObject* go) { return Engine::UI::CanvasGroup::Resolve(go).alpha; };
+  g.Frames(15);  // a quarter of a second: popping
+  for (Engine::GameObject* glow : glows) {
+    EXPECT_TRUE(GalleryWorld::Shown(glow));
+    EXPECT_GT(drawnAlpha(glow), 0.9f) << glow->name;
+  }
+  g.Frames(120);
+  for (Engine::GameObject* glow : glows) {
+    EXPECT_TRUE(GalleryWorld::Shown(glow)) << "switched off only when the next level ends";
+    EXPECT_EQ(drawnAlpha(glow), 0.0f) << glow->name;
+  }
 }
 
 class DailyButtonTest : public LevelSlotsTest {
