@@ -163,6 +163,25 @@ TEST_F(LevelSlotsTest, TheCompletionAndUnlockGlowsFadeAwayAfterTheirPop) {
   }
 }
 
+// Starting a level hides the gallery while the tapped tile's pop is still under way: back in the
+// gallery, the tile is at its own size again, not frozen mid-pop.
+TEST_F(LevelSlotsTest, ATilesStartPopCutShortByTheGalleryHidingLeavesItAtItsSize) {
+  g.meta->levelsGroups = {GalleryWorld::Group("A", {g.Level("A0")})};
+  g.BuildShell();
+  g.BuildGallery(true);
+  g.menu->Show();
+  UILevelSlot* slot = g.Slots().at(0);
+  Engine::Transform* tile = slot->transform();
+  slot->NotifyStarted();
+  g.Frames(7);
+  ASSERT_GT(tile->localScale.x, 1.02f) << "the pop is under way";
+  slot->gameObject()->SetActive(false);
+  slot->gameObject()->SetActive(true);
+  g.Frames(2);
+  EXPECT_EQ(tile->localScale.x, 1.0f);
+  EXPECT_EQ(tile->localScale.y, 1.0f);
+}
+
 class DailyButtonTest : public LevelSlotsTest {
 protected:
   // The schedule started at 18:00 on 1 March; at 14:05:09 the next day, D0 is played and D1
