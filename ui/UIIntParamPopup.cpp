@@ -14,15 +14,18 @@ void UIIntParamPopup::Fields(Engine::Archive& ar) {
   ar("locKeyOne", locKeyOne);
 }
 
-void UIIntParamPopup::Show(int intParam) {
-  using namespace Kesto::Toolkit::Localization;
-  if (TextWrapper* label = text.get()) {
-    const std::string& key = intParam == 1 && !locKeyOne.empty() ? locKeyOne : locKey;
-    auto* manager = LocalizationManager::Instance();
-    label->SetText(manager ? manager->LocalizeFormat(key, {FormatArg(intParam)})
-                           : LocalizationUtils::Localize(nullptr, key));
-  }
+void UIIntParamPopup::Show(int intParam) { Show(intParam, locKey, locKeyOne); }
+
+void UIIntParamPopup::Show(int intParam, const std::string& key, const std::string& keyOne) {
+  if (TextWrapper* label = text.get()) label->SetText(Format(key, keyOne, intParam));
   UIMenu::Show();
+}
+
+std::string UIIntParamPopup::Format(const std::string& key, const std::string& keyOne, int number) {
+  using namespace Kesto::Toolkit::Localization;
+  const std::string& chosen = number == 1 && !keyOne.empty() ? keyOne : key;
+  auto* manager = LocalizationManager::Instance();
+  return manager ? manager->LocalizeFormat(chosen, {FormatArg(number)}) : LocalizationUtils::Localize(nullptr, chosen);
 }
 
 namespace {

@@ -16,4 +16,9 @@ public:
 
   using UIMenu::Show;
   void Show(int intParam);
+  // The same popup with another message (the gallery's one box says what a locked tile needs).
+  void Show(int intParam, const std::string& key, const std::string& keyOne);
+
+  // `key`'s format with the number, or `keyOne`'s when the number is 1 and it is set.
+  static std::string Format(const std::string& key, const std::string& keyOne, int number);
 };

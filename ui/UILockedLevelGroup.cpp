@@ -8,6 +8,7 @@
 #include "shell/AppController.h"
 #include "toolkit/localization/LocalizationManager.h"
 #include "toolkit/localization/LocalizationUtils.h"
+#include "ui/UIIntParamPopup.h"
 
 VERMELO_COMPONENT(UILockedLevelGroup, "UILockedLevelGroup");
 
@@ -23,6 +24,9 @@ void UILockedLevelGroup::Fields(Engine::Archive& ar) {
   ar("currencyPrice", currencyPrice);
   ar("thumb", thumb);
   ar("title", title);
+  ar("requirement", requirement);
+  ar("requirementLocKey", requirementLocKey);
+  ar("requirementLocKeyOne", requirementLocKeyOne);
 }
 
 void UILockedLevelGroup::Setup(AppController* controller, std::shared_ptr<LevelGroup> group) {
@@ -33,6 +37,7 @@ void UILockedLevelGroup::Setup(AppController* controller, std::shared_ptr<LevelG
   if (controller) controller->onCurrenciesChanged.AddListener(this, &UILockedLevelGroup::UpdateCurrencyAvailable);
   UICurrencyLock* price = currencyPrice.get();
   if (price) price->gameObject()->SetActive(false);
+  UpdateRequirement();
   if (!levelGroup) return;
 
   if (levelGroup->condition.type == UnlockConditionType::CURRENCY) {
@@ -80,6 +85,20 @@ void UILockedLevelGroup::UpdateCurrencyAvailable() {
   if (!price || !controller || !levelGroup) return;
   price->SetHasEnoughCurrenciesToBuy(controller->GetCurrencies() >= int64_t(PriceOf(*levelGroup)));
 }
+
+void UILockedLevelGroup::UpdateRequirement() {
+  TextWrapper* label = requirement.get();
+  if (!label) return;
+  AppController* controller = app.get();
+  const bool byCount = controller && levelGroup && levelGroup->condition.type == UnlockConditionType::LEVEL_COUNT;
+  label->gameObject()->SetActive(byCount);
+  if (!byCount) return;
+  const int missing = std::max(1, levelGroup->condition.GetIntValue() - controller->GetCompletedLevelCount());
+  label->SetText(UIIntParamPopup::Format(requirementLocKey, requirementLocKeyOne, missing));
+}
+
+// The gallery keeps its panels while a level is played: the count is read again when it shows.
+void UILockedLevelGroup::OnEnable() { UpdateRequirement(); }
 
 void UILockedLevelGroup::OnDestroy() { RemoveListeners(); }
 

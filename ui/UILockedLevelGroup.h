@@ -1,7 +1,9 @@
 #pragma once
 // The panel that stands in the gallery for a whole level group still locked: its picture and
-// title, and for a group sold for gems, the price and the buy button.
+// title, and for a group sold for gems, the price and the buy button; for a group opened by
+// playing, how many more levels open it.
 #include <memory>
+#include <string>
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
@@ -24,6 +26,10 @@ public:
   Engine::Ref<UICurrencyLock> currencyPrice;
   Engine::Ref<Engine::UI::Image> thumb;
   Engine::Ref<Kesto::Toolkit::Localization::LocalizedText> title;
+  // Optional: says how many more levels open a group opened by the completed-level count.
+  Engine::Ref<TextWrapper> requirement;
+  std::string requirementLocKey = "levels_to_unlock";
+  std::string requirementLocKeyOne = "levels_to_unlock_one";
 
   std::shared_ptr<LevelGroup> levelGroup;
   Engine::Ref<AppController> app;
@@ -32,8 +38,10 @@ public:
 
   void Setup(AppController* controller, std::shared_ptr<LevelGroup> group);
   void UpdateCurrencyAvailable();
+  void UpdateRequirement();
 
 protected:
+  void OnEnable() override;
   void OnDestroy() override;
 
 private:

@@ -51,6 +51,8 @@ void UIMainMenu::Fields(Engine::Archive& ar) {
   ar("levelsCont", levelsCont);
   ar("levelCount", levelCount);
   ar("lockedLevelPopup", lockedLevelPopup);
+  ar("moreGemsLocKey", moreGemsLocKey);
+  ar("moreGemsLocKeyOne", moreGemsLocKeyOne);
   ar("dailyArtButtonTemplate", dailyArtButtonTemplate);
   ar("backToTopButton", backToTopButton);
   ar("miniDailyArtButton", miniDailyArtButton);
@@ -192,6 +194,8 @@ void UIMainMenu::InitLevels() {
   y -= std::max(bottomMargin, 0.0f);
   maxSlotY = y;
   if (RectTransform* cont = levelsCont.get()) cont->sizeDelta = {0, std::fabs(y)};
+  // A bought group or a new daily level changes what is open while the gallery is up.
+  UpdateCompleteCount();
 }
 
 void UIMainMenu::PlaceSlotOnMenu(RectTransform* rect, float& y) {
@@ -208,6 +212,8 @@ void UIMainMenu::CreateGroup(const std::shared_ptr<LevelGroup>& group, const Lev
   if (!app->IsLevelGroupUnlocked(*group)) {
     if (UILockedLevelGroup* panel = CreateElement(lockedLevelGroupTemplate.get())) {
       panel->Setup(app, group);
+      panel->onLevelGroupAttemptToBuyFailed.AddListener(
+          this, [this](UILockedLevelGroup*, LevelGroup* g) { ShowMoreGemsNeeded(g->condition.GetIntValue()); });
       PlaceSlotOnMenu(RectOf(panel), y);
     }
     return;
@@ -247,6 +253,14 @@ void UIMainMenu::UpdateCompleteCount() {
   TextWrapper* label = levelCount.get();
   if (!app || !label) return;
   label->SetText(std::to_string(app->GetCompletedLevelCount()) + "/" + std::to_string(app->GetAvailableLevelCount()));
+}
+
+void UIMainMenu::ShowMoreGemsNeeded(int64_t price) {
+  AppController* app = appController.get();
+  UIIntParamPopup* popup = lockedLevelPopup.get();
+  if (!app || !popup) return;
+  const int64_t missing = std::clamp<int64_t>(price - app->GetCurrencies(), 1, INT32_MAX);
+  popup->Show(int(missing), moreGemsLocKey, moreGemsLocKeyOne);
 }
 
 void UIMainMenu::UpdateCurrencies() {
@@ -289,7 +303,10 @@ void UIMainMenu::OnClickLevel(UILevelSlot* levelSlot) {
         popup->Show(def.condition.GetIntValue() - app->GetCompletedLevelCount());
       break;
     case UnlockConditionType::CURRENCY:
-      if (app->TryUnlockLevelWithCurrency(def)) StartIfShown(RetryClickRoutine(slot));
+      if (app->TryUnlockLevelWithCurrency(def))
+        StartIfShown(RetryClickRoutine(slot));
+      else
+        ShowMoreGemsNeeded(def.condition.GetIntValue());
       break;
     default:
       break;

@@ -52,6 +52,10 @@ public:
   Engine::Ref<Engine::UI::RectTransform> levelsCont;
   Engine::Ref<TextWrapper> levelCount;
   Engine::Ref<UIIntParamPopup> lockedLevelPopup;
+  // What the same popup says when a level or group sold for gems is tapped without enough of
+  // them: a format with the number of gems still missing.
+  std::string moreGemsLocKey = "gems_to_unlock";
+  std::string moreGemsLocKeyOne = "gems_to_unlock_one";
   Engine::Ref<UIDailyArtButton> dailyArtButtonTemplate;
   Engine::Ref<UIShowable> backToTopButton;
   Engine::Ref<UIShowable> miniDailyArtButton;
@@ -86,6 +90,8 @@ public:
   bool ShouldShowDailyArtButton();
   void InitLevels();
   void UpdateCompleteCount();
+  // Tells the player how many more gems `price` takes (a purchase that failed).
+  void ShowMoreGemsNeeded(int64_t price);
   void UpdateCurrencies();
   int ApplyPendingRewards();
   void OnClickLevel(UILevelSlot* levelSlot);

@@ -53,6 +53,8 @@ struct GalleryWorld {
     auto locale = std::make_shared<LocaleDef>();
     locale->language = SystemLanguage::English;
     for (auto [key, text] : {std::pair{"gems_count", "{0} gems"}, {"levels_to_unlock", "Complete {0} more levels"},
+                             {"levels_to_unlock_one", "Complete {0} more level"}, {"gems_to_unlock", "{0} more gems"},
+                             {"gems_to_unlock_one", "{0} more gem"},
                              {"daily_art_available", "New art!"}, {"daily_art_next_unlock_timer", "{0}:{1}:{2}"},
                              {"group_daily_title", "Daily Art"}})
       locale->keys.Add(key, text);

@@ -261,6 +261,7 @@ TEST_F(LevelSlotsTest, ALockedGroupPanelShowsItsPriceAndBuysTheGroup) {
   g.app->WinCurrencies(49);
   g.menu->Show();
   ASSERT_EQ(g.Slots().size(), 1u);
+  EXPECT_EQ(g.menu->levelCount->text(), "0/1");
   auto* shop = g.menu->slots[2]->GetComponent<UILockedLevelGroup>();
   auto* more = g.menu->slots[4]->GetComponent<UILockedLevelGroup>();
   ASSERT_TRUE(shop && more);
@@ -277,6 +278,9 @@ TEST_F(LevelSlotsTest, ALockedGroupPanelShowsItsPriceAndBuysTheGroup) {
   shop->onLevelGroupAttemptToBuyFailed.AddListener(
       [&](UILockedLevelGroup*, LevelGroup* group) { events.push_back("failed " + group->name); });
   shop->purchaseButton->Press();
+  EXPECT_TRUE(GalleryWorld::Shown(g.menu->lockedLevelPopup.get())) << "a tap that buys nothing says why";
+  EXPECT_EQ(g.menu->lockedLevelPopup->text->text(), "1 more gem");
+  g.menu->lockedLevelPopup->Hide();
   more->purchaseButton->Press();  // no action
   EXPECT_EQ(events, (std::vector<std::string>{"failed Shop"}));
 
@@ -286,6 +290,46 @@ TEST_F(LevelSlotsTest, ALockedGroupPanelShowsItsPriceAndBuysTheGroup) {
   EXPECT_EQ(events, (std::vector<std::string>{"failed Shop", "bought Shop"}));
   EXPECT_EQ(g.app->GetCurrencies(), 0);
   EXPECT_EQ(g.Slots().size(), 3u) << "the list was rebuilt with the group's levels";
+  EXPECT_EQ(g.menu->levelCount->text(), "0/3") << "the bought levels count as open at once";
+}
+
+// A group opened by playing says on its panel how far the player is from it, in the singular
+// for the last level, and reads the count again when the gallery comes back.
+TEST_F(LevelSlotsTest, APanelOfAGroupOpenedByPlayingSaysHowManyMoreLevelsOpenIt) {
+  g.meta->levelsGroups = {GalleryWorld::Group("A", {g.Level("A0"), g.Level("A1"), g.Level("A2")}),
+                          GalleryWorld::Group("More", {g.Level("M0")}, UnlockConditionType::LEVEL_COUNT, "3"),
+                          GalleryWorld::Group("Shop", {g.Level("S0")}, UnlockConditionType::CURRENCY, "50")};
+  g.BuildShell();
+  g.BuildGallery(true);
+  g.menu->Show();
+  auto* more = g.menu->slots[4]->GetComponent<UILockedLevelGroup>();
+  auto* shop = g.menu->slots[6]->GetComponent<UILockedLevelGroup>();
+  ASSERT_TRUE(more && shop && more->requirement && shop->requirement);
+  EXPECT_TRUE(GalleryWorld::Shown(more->requirement.get()));
+  EXPECT_EQ(more->requirement->text(), "Complete 3 more levels");
+  EXPECT_FALSE(GalleryWorld::Shown(shop->requirement.get())) << "a group for gems shows its price instead";
+
+  g.menu->Hide();
+  g.app->LevelComplete(g.meta->levelsGroups[0]->levels[0].LevelId());
+  g.app->LevelComplete(g.meta->levelsGroups[0]->levels[1].LevelId());
+  g.menu->Show();
+  ASSERT_EQ(g.menu->slots[4]->GetComponent<UILockedLevelGroup>(), more) << "the same panel, not a rebuilt list";
+  EXPECT_EQ(more->requirement->text(), "Complete 1 more level");
+}
+
+// A level sold for gems that the player cannot pay yet says how many gems are missing.
+TEST_F(LevelSlotsTest, TappingALevelForGemsWithoutEnoughSaysHowManyMoreItTakes) {
+  g.meta->levelsGroups = {GalleryWorld::Group("A", {g.Level("A0"), g.Level("A1", UnlockConditionType::CURRENCY, "30")})};
+  g.BuildShell();
+  g.BuildGallery(true);
+  g.app->WinCurrencies(12);
+  g.menu->Show();
+  UILevelSlot* priced = g.Slots().at(1);
+  priced->button->Press();
+  EXPECT_FALSE(g.app->IsLevelUnlocked(priced->levelDef.value()));
+  EXPECT_EQ(g.app->GetCurrencies(), 12);
+  ASSERT_TRUE(GalleryWorld::Shown(g.menu->lockedLevelPopup.get()));
+  EXPECT_EQ(g.menu->lockedLevelPopup->text->text(), "18 more gems");
 }
 
 }  // namespace
