@@ -14,6 +14,7 @@
 namespace Engine {
 
 class Rigidbody;
+class Transform;
 
 inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
 inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -101,6 +102,14 @@ struct RigidbodyState {
   Quaternion writtenRotation = IdentityRotation();
   PhysicsWorld* parkedIn = nullptr;  // the world holding it while it is switched off
   bool free = false;  // in free flight (see PhysicsWorld::FlyFree)
+  // In free flight: the transform's own values and its parent's pose as last read or written,
+  // so a transform nothing touched since costs a comparison, not a world pose of its own.
+  bool seenValid = false;
+  Vector3 seenLocalPosition{0, 0, 0};
+  Quaternion seenLocalRotation = IdentityRotation();
+  Vector3 seenLocalScale{1, 1, 1};
+  const Transform* seenParent = nullptr;
+  uint64_t seenParentVersion = 0;
   std::optional<Vector3> pendingPosition;
   std::optional<Quaternion> pendingRotation;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -86,6 +87,11 @@ Tuning TuningOf(const Rigidbody& rb) {
 constexpr float kFreeReach = 0.25f;
 
 bool Zero(const btVector3& v) { return v.x() == 0 && v.y() == 0 && v.z() == 0; }
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 // The pose of a transform whose world position and rotation are p and q.
 btTransform PoseFrom(const Vector3& p, Quaternion q) {
@@ -621,6 +627,7 @@ void PhysicsWorld::WriteBack() {
   const Transform* up = nullptr;
   Matrix4x4 upToWorld(1), upToLocal(1);
   Quaternion upInverse = IdentityRotation(), upRotation = IdentityRotation();
+  uint64_t upVersion = 0;
   for (Rigidbody* rb : bodies) {
     auto& s = *rb->state;
     if (!s.inWorld || s.appliedKinematic) continue;
@@ -633,6 +640,7 @@ void PhysicsWorld::WriteBack() {
       upToLocal = parent->worldToLocalMatrix();
       upRotation = parent->rotation();
       upInverse = glm::inverse(upRotation);
+      upVersion = parent->WorldVersion();
     }
     const Vector3 position = FromBt(w.getOrigin());
     const Quaternion rotation = SanitizeRotation(glm::normalize(FromBt(w.getRotation())));
@@ -648,6 +656,12 @@ void PhysicsWorld::WriteBack() {
       s.posePosition = s.writtenPosition;
       s.poseRotation = s.writtenRotation;
       s.pose = w;
+      s.seenValid = true;
+      s.seenParent = parent;
+      s.seenParentVersion = parent ? upVersion : 0;
+      s.seenLocalPosition = t->localPosition;
+      s.seenLocalRotation = t->localRotation;
+      s.seenLocalScale = t->localScale;
     }
     if (up && up->IsChildOf(t)) up = nullptr;
   }
@@ -1141,21 +1155,34 @@ bool PhysicsWorld::CanFlyFree(Rigidbody& rb) const {
 bool PhysicsWorld::KeepFree(Rigidbody& rb) {
   if (!CanFlyFree(rb)) return false;
   auto& s = *rb.state;
-  Transform* t = rb.transform();
-  const uint64_t v = t->WorldVersion();
-  if (v == s.poseVersion) return true;
-  if (t->lossyScale() != s.children[0].collider->state->builtScale) return false;
+  const Transform* t = rb.transform();
+  const Transform* parent = t->parent();
+  const uint64_t parentVersion = parent ? parent->WorldVersion() : 0;
+  // Its own values and its parent's pose as last seen: the same world pose, read as before.
+  if (s.seenValid && parent == s.seenParent && parentVersion == s.seenParentVersion &&
+      SameBits(t->localPosition, s.seenLocalPosition) && SameBits(t->localRotation, s.seenLocalRotation) &&
+      SameBits(t->localScale, s.seenLocalScale))
+    return true;
+  // The world pose from the parent's, by the transform's own expressions (its own matrix is
+  // not needed here).
+  const Vector3 scale = parent ? parent->lossyScale() * t->localScale : t->localScale;
+  if (scale != s.children[0].collider->state->builtScale) return false;
+  s.posePosition = parent ? Vector3(parent->localToWorldMatrix() * Vector4(t->localPosition, 1)) : t->localPosition;
+  s.poseRotation = parent ? parent->rotation() * SanitizeRotation(t->localRotation) : SanitizeRotation(t->localRotation);
   // As SyncBody: game code moved it, a teleport that keeps its velocity.
-  s.posePosition = t->position();
-  s.poseRotation = t->rotation();
-  s.pose = PoseFrom(s.posePosition, s.poseRotation);
-  s.poseVersion = v;
   if (s.posePosition != s.writtenPosition || s.poseRotation != s.writtenRotation) {
+    s.pose = PoseFrom(s.posePosition, s.poseRotation);
     s.body->setWorldTransform(s.pose);
     s.body->setInterpolationWorldTransform(s.pose);
   }
   s.writtenPosition = s.posePosition;
   s.writtenRotation = s.poseRotation;
+  s.seenValid = true;
+  s.seenParent = parent;
+  s.seenParentVersion = parentVersion;
+  s.seenLocalPosition = t->localPosition;
+  s.seenLocalRotation = t->localRotation;
+  s.seenLocalScale = t->localScale;
   return true;
 }
 
@@ -1163,10 +1190,23 @@ bool PhysicsWorld::WithinReach(Rigidbody& rb, float dt) {
   const btRigidBody& body = *rb.state->body;
   const btCollisionShape* shape = body.getCollisionShape();
   btVector3 lo, hi, lo2, hi2;
-  btTransform at = body.getWorldTransform();
-  shape->getAabb(at, lo, hi);
-  at.setOrigin(at.getOrigin() + body.getLinearVelocity() * dt);
-  shape->getAabb(at, lo2, hi2);
+  if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    // A sphere's box is its centre give or take its margin, whatever the turn (Bullet's own
+    // expressions, without copying the pose twice).
+    const btScalar m = static_cast<const btSphereShape*>(shape)->getMargin();
+    const btVector3 extent(m, m, m);
+    const btVector3& from = body.getWorldTransform().getOrigin();
+    const btVector3 to = from + body.getLinearVelocity() * dt;
+    lo = from - extent;
+    hi = from + extent;
+    lo2 = to - extent;
+    hi2 = to + extent;
+  } else {
+    btTransform at = body.getWorldTransform();
+    shape->getAabb(at, lo, hi);
+    at.setOrigin(at.getOrigin() + body.getLinearVelocity() * dt);
+    shape->getAabb(at, lo2, hi2);
+  }
   lo.setMin(lo2);
   hi.setMax(hi2);
   const btVector3 pad(kFreeReach, kFreeReach, kFreeReach);
@@ -1180,12 +1220,14 @@ bool PhysicsWorld::WithinReach(Rigidbody& rb, float dt) {
       if (!Physics::GetIgnoreLayerCollision(layer, l)) meets |= 1u << unsigned(l);
   }
   // Everything solid in Bullet's trees, listed at the step's start; a body that has left the
-  // step since carries its marks.
-  for (const Obstacle& o : obstacles) {
-    if (o.object == &body || !((meets >> unsigned(o.layer & 31)) & 1u) ||
-        (o.object->getUserIndex2() & (kTrigger | kParked)))
-      continue;
-    if (TestAabbAgainstAabb2(lo, hi, o.lo, o.hi)) return true;
+  // step since carries its marks. A ball that flew off meets not even the box around them all.
+  if (!obstacles.empty() && TestAabbAgainstAabb2(lo, hi, obstaclesLo, obstaclesHi)) {
+    for (const Obstacle& o : obstacles) {
+      if (o.object == &body || !((meets >> unsigned(o.layer & 31)) & 1u) ||
+          (o.object->getUserIndex2() & (kTrigger | kParked)))
+        continue;
+      if (TestAabbAgainstAabb2(lo, hi, o.lo, o.hi)) return true;
+    }
   }
   // Bodies in Bullet's step may come this way during the step.
   for (Rigidbody* other : moving) {
@@ -1206,6 +1248,12 @@ void PhysicsWorld::ListObstacles() {
   auto add = [this](const btCollisionObject& o) {
     const btBroadphaseProxy* proxy = o.getBroadphaseHandle();
     if (!proxy || (o.getUserIndex2() & (kTrigger | kParked))) return;
+    if (obstacles.empty()) {
+      obstaclesLo = proxy->m_aabbMin;
+      obstaclesHi = proxy->m_aabbMax;
+    }
+    obstaclesLo.setMin(proxy->m_aabbMin);
+    obstaclesHi.setMax(proxy->m_aabbMax);
     obstacles.push_back({proxy->m_aabbMin, proxy->m_aabbMax, &o, o.getUserIndex()});
   };
   for (Collider* c : colliders)
@@ -1220,6 +1268,7 @@ void PhysicsWorld::FlyFree(Rigidbody& rb) {
   // Bullet passes it by as it does a parked body.
   LeaveStep(body, kBody | kDynamic | kParked | kFree);
   s.free = true;
+  s.seenValid = false;
   freeBodies.push_back(&rb);
   CountFree(s.appliedLayer, 1);
 }
@@ -1228,6 +1277,7 @@ void PhysicsWorld::Rejoin(Rigidbody& rb) {
   auto& s = *rb.state;
   if (!s.free) return;
   s.free = false;
+  s.seenValid = false;
   std::erase(freeBodies, &rb);
   CountFree(s.appliedLayer, -1);
   dynamics->Relist(s.body.get());

@@ -140,6 +140,7 @@ private:
     int layer;
   };
   std::vector<Obstacle> obstacles;
+  btVector3 obstaclesLo{0, 0, 0}, obstaclesHi{0, 0, 0};  // a box around all of them
   int meetsOf = -1;    // the layer `meets` was worked out for
   uint32_t meets = 0;  // the layers that layer meets
   unsigned farSlot = 0;
