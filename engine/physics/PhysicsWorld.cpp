@@ -674,8 +674,15 @@ void PhysicsWorld::Step(float dt) {
   // Who flies free this step: a body in free flight that could meet something rejoins
   // Bullet's step first; a body that now flies alone leaves it.
   moving.clear();
+  movingLayers = 0;
+  auto move = [this](Rigidbody* rb) {
+    moving.push_back(rb);
+    const int l = rb->state->body->getUserIndex();
+    // A layer out of range meets everything.
+    movingLayers |= l >= 0 && l < 32 ? 1u << unsigned(l) : 0xFFFFFFFFu;
+  };
   for (Rigidbody* rb : bodies)
-    if (!rb->state->free && rb->state->inWorld && !rb->state->body->isStaticObject()) moving.push_back(rb);
+    if (!rb->state->free && rb->state->inWorld && !rb->state->body->isStaticObject()) move(rb);
   ListObstacles();
   for (size_t i = 0; i < freeBodies.size();) {
     Rigidbody* rb = freeBodies[i];
@@ -687,7 +694,7 @@ void PhysicsWorld::Step(float dt) {
     SyncBody(*rb, true);
     SyncCollider(*rb->state->children[0].collider);
     FinishBody(*rb);
-    moving.push_back(rb);
+    move(rb);
   }
   for (Rigidbody* rb : bodies)
     if (!rb->state->free && CanFlyFree(*rb) && !WithinReach(*rb, dt)) FlyFree(*rb);
@@ -1230,6 +1237,7 @@ bool PhysicsWorld::WithinReach(Rigidbody& rb, float dt) {
     }
   }
   // Bodies in Bullet's step may come this way during the step.
+  if (!(movingLayers & meets)) return false;
   for (Rigidbody* other : moving) {
     if (other == &rb || other->state->free) continue;
     const btRigidBody& o = *other->state->body;

@@ -132,6 +132,7 @@ private:
   uint32_t freeLayers = 0;             // the layers of the bodies in free flight
   int freeOnLayer[32] = {};
   std::vector<Rigidbody*> moving;      // bodies in Bullet's step that move, this step
+  uint32_t movingLayers = 0;           // their layers
   std::vector<Rigidbody*> rejoined;    // bodies that left free flight during a query's sync
   // What a body in free flight could touch this step: the boxes in Bullet's trees.
   struct Obstacle {

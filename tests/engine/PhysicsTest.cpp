@@ -550,8 +550,13 @@ Flights FlyBalls(bool freeFlight) {
     Transform* t;
   };
   std::vector<Ball> balls;
-  auto ball = [&](const char* name, Vector3 at, Vector3 velocity, int layer = 8, bool gravity = false) {
+  // The game's balls fly under a holder of their own, which is turned and placed.
+  GameObject* holder = object("Holder", {-6, 0.5f, -1}, 0);
+  holder->transform()->localRotation = EulerToQuaternion({10, 30, 0});
+  auto ball = [&](const char* name, Vector3 at, Vector3 velocity, int layer = 8, bool gravity = false,
+                  GameObject* under = nullptr) {
     GameObject* go = object(name, at, layer);
+    if (under) go->transform()->SetParent(under->transform(), false);
     go->AddComponent<SphereCollider>()->radius = 0.1f;
     auto* body = go->AddComponent<Rigidbody>();
     body->useGravity = gravity;
@@ -565,13 +570,19 @@ Flights FlyBalls(bool freeFlight) {
   ball("Falling", {-1, 1, 0}, {0, 2, 1}, 8, true);    // under gravity: stays in Bullet
   ball("Crossing", {-3, 1, 4}, {6, 0, 0}, 9);         // meets Straight's layer on the way
   ball("Twin", {0, 1.05f, -1}, {0, 0, 12});           // on Straight's heels, passes through it
+  ball("Held", {0, 1, 0}, {0.3f, 0.2f, 8}, 8, false, holder);     // turned every step, as the game does
+  ball("Carried", {1, 1.5f, 0}, {-0.2f, 0.1f, 7}, 8, false, holder);  // left alone under the holder
 
   for (int step = 0; step < 150; ++step) {
     Transform* turned = balls[1].t;
     turned->LookAt(turned->position() + balls[1].body->velocity() + Vector3(0, 0, 0.01f * float(step)));
+    balls[6].t->LookAt(balls[6].t->position() + balls[6].body->velocity());
     if (step == 20) balls[2].t->SetPosition({2, 2, 3});
     if (step == 30) balls[2].body->AddForce({0, 0, 2}, ForceMode::Force);
     if (step == 40) balls[2].body->SetVelocity({-1, 0, 2});
+    // The holder moves and turns: what flies under it is carried along, as a teleport.
+    if (step == 50) holder->transform()->SetPosition({-6.5f, 0.7f, -0.5f});
+    if (step == 60) holder->transform()->Rotate({0, 5, 0});
     scene.Frame(0.02f);
     for (const Ball& b : balls) {
       out.positions.push_back(b.t->position());
@@ -596,17 +607,17 @@ TEST_F(PhysicsTest, BallsFlyingAloneMoveAndMeetAsInBulletsOwnStep) {
   Physics::IgnoreLayerCollision(8, 8);
   const Flights bullet = FlyBalls(false), free = FlyBalls(true);
   EXPECT_EQ(bullet.mostInFreeFlight, 0u);
-  EXPECT_GE(free.mostInFreeFlight, 3u) << "the straight, turned and moved balls flew free";
+  EXPECT_GE(free.mostInFreeFlight, 5u) << "the straight, turned, moved, held and carried balls flew free";
   ASSERT_EQ(free.positions.size(), bullet.positions.size());
   for (size_t i = 0; i < free.positions.size(); ++i) {
-    ASSERT_EQ(free.positions[i], bullet.positions[i]) << "ball " << i % 6 << " at step " << i / 6;
-    ASSERT_EQ(free.rotations[i], bullet.rotations[i]) << "ball " << i % 6 << " at step " << i / 6;
-    ASSERT_EQ(free.velocities[i], bullet.velocities[i]) << "ball " << i % 6 << " at step " << i / 6;
+    ASSERT_EQ(free.positions[i], bullet.positions[i]) << "ball " << i % 8 << " at step " << i / 8;
+    ASSERT_EQ(free.rotations[i], bullet.rotations[i]) << "ball " << i % 8 << " at step " << i / 8;
+    ASSERT_EQ(free.velocities[i], bullet.velocities[i]) << "ball " << i % 8 << " at step " << i / 8;
   }
   // Nothing lost along the way: the wall turned the straight ball back, the crossing ball
   // knocked something, the trigger saw the balls that went through, the ray and the query found
   // the balls where they were.
-  EXPECT_LT(free.velocities[free.velocities.size() - 6].z, 0) << "the wall sent it back";
+  EXPECT_LT(free.velocities[free.velocities.size() - 8].z, 0) << "the wall sent it back";
   EXPECT_EQ(free.entered, bullet.entered);
   EXPECT_FALSE(free.entered.empty());
   EXPECT_EQ(free.rayHits, bullet.rayHits);
