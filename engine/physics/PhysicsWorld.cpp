@@ -1171,11 +1171,21 @@ bool PhysicsWorld::KeepFree(Rigidbody& rb) {
       SameBits(t->localScale, s.seenLocalScale))
     return true;
   // The world pose from the parent's, by the transform's own expressions (its own matrix is
-  // not needed here).
-  const Vector3 scale = parent ? parent->lossyScale() * t->localScale : t->localScale;
-  if (scale != s.children[0].collider->state->builtScale) return false;
-  s.posePosition = parent ? Vector3(parent->localToWorldMatrix() * Vector4(t->localPosition, 1)) : t->localPosition;
-  s.poseRotation = parent ? parent->rotation() * SanitizeRotation(t->localRotation) : SanitizeRotation(t->localRotation);
+  // not needed here); what is as last seen under the same parent pose stands as it was (most
+  // often the ball's own turn is all that changed).
+  const bool sameUp = s.seenValid && parent == s.seenParent && parentVersion == s.seenParentVersion;
+  if (!sameUp || !SameBits(t->localScale, s.seenLocalScale)) {
+    const Vector3 scale = parent ? parent->lossyScale() * t->localScale : t->localScale;
+    if (scale != s.children[0].collider->state->builtScale) return false;
+  }
+  if (!sameUp || !SameBits(t->localPosition, s.seenLocalPosition))
+    s.posePosition = parent ? Vector3(parent->localToWorldMatrix() * Vector4(t->localPosition, 1)) : t->localPosition;
+  else
+    s.posePosition = s.writtenPosition;
+  if (!sameUp || !SameBits(t->localRotation, s.seenLocalRotation))
+    s.poseRotation = parent ? parent->rotation() * SanitizeRotation(t->localRotation) : SanitizeRotation(t->localRotation);
+  else
+    s.poseRotation = s.writtenRotation;
   // As SyncBody: game code moved it, a teleport that keeps its velocity.
   if (s.posePosition != s.writtenPosition || s.poseRotation != s.writtenRotation) {
     s.pose = PoseFrom(s.posePosition, s.poseRotation);
