@@ -231,12 +231,20 @@ void PhysicsWorld::Register(Rigidbody* rb) {
 
 void PhysicsWorld::Unregister(Rigidbody* rb) {
   auto& s = *rb->state;
+  const bool wasFree = s.free;
   if (s.free) {
     s.free = false;
     std::erase(freeBodies, rb);
     CountFree(s.appliedLayer, -1);
   }
-  if (s.inWorld) Park(*rb);
+  if (s.inWorld && wasFree) {
+    // Already out of Bullet's pairs, step and trees, in a far spot of its own: parked there.
+    s.body->setUserIndex2(kParked);
+    s.parkedIn = this;
+    if (std::find(parked.begin(), parked.end(), rb) == parked.end()) parked.push_back(rb);
+  } else if (s.inWorld) {
+    Park(*rb);
+  }
   // A body that leaves (a ball going back to its pool) comes back at rest.
   s.body->setLinearVelocity(btVector3(0, 0, 0));
   s.body->setAngularVelocity(btVector3(0, 0, 0));
@@ -620,7 +628,7 @@ void PhysicsWorld::FinishBody(Rigidbody& rb) {
   }
 }
 
-void PhysicsWorld::WriteBack() {
+void PhysicsWorld::WriteBack(float dt) {
   // What SetPosition/SetRotation and the reads back compute, with the parent's pose read once
   // for all the bodies under it: nothing else runs between these writes, and the pose holds
   // until a body written is that parent or above it.
@@ -631,6 +639,9 @@ void PhysicsWorld::WriteBack() {
   for (Rigidbody* rb : bodies) {
     auto& s = *rb->state;
     if (!s.inWorld || s.appliedKinematic) continue;
+    // Nothing in Bullet's step reads or moves a body in free flight, nor does writing another
+    // body back: moved here, it moves as after the step.
+    if (s.free) StepFree(*s.body, dt);
     const btTransform& w = s.body->getWorldTransform();
     Transform* t = rb->transform();
     Transform* parent = t->parent();
@@ -724,8 +735,7 @@ void PhysicsWorld::Step(float dt) {
       proxy->stage = dbvt.m_stageCurrent;
     }
   dynamics->stepSimulation(dt, 0);  // exactly one step of dt
-  StepFree(dt);
-  WriteBack();
+  WriteBack(dt);
   Sync(false, 0);  // triggers and children follow the bodies that moved
   DetectTriggers();
   stepping = false;
@@ -1304,18 +1314,15 @@ void PhysicsWorld::Rejoin(Rigidbody& rb) {
   s.poseVersion = 0;
 }
 
-void PhysicsWorld::StepFree(float dt) {
-  for (Rigidbody* rb : freeBodies) {
-    btRigidBody& b = *rb->state->body;
-    // What Bullet's step does to a body that meets nothing, less what changes nothing: damping
-    // scales by 1 without linear drag and leaves no spin at zero, and the interpolation pose
-    // Bullet predicts first is overwritten by proceedToTransform with the same prediction.
-    if (b.getLinearDamping() != 0 || !Zero(b.getAngularVelocity())) b.applyDamping(dt);
-    b.setHitFraction(1);
-    btTransform next;
-    b.predictIntegratedTransform(dt, next);
-    b.proceedToTransform(next);
-  }
+void PhysicsWorld::StepFree(btRigidBody& b, float dt) {
+  // What Bullet's step does to a body that meets nothing, less what changes nothing: damping
+  // scales by 1 without linear drag and leaves no spin at zero, and the interpolation pose
+  // Bullet predicts first is overwritten by proceedToTransform with the same prediction.
+  if (b.getLinearDamping() != 0 || !Zero(b.getAngularVelocity())) b.applyDamping(dt);
+  b.setHitFraction(1);
+  btTransform next;
+  b.predictIntegratedTransform(dt, next);
+  b.proceedToTransform(next);
 }
 
 void PhysicsWorld::RefreshFree(uint32_t layerMask) {

@@ -79,7 +79,8 @@ private:
   void SyncCollider(Collider& c);
   void FinishBody(Rigidbody& rb);
   void Detach(Collider& c);
-  void WriteBack();
+  // Bodies in free flight are moved here too, each just before it is written.
+  void WriteBack(float dt);
   void DetectTriggers();
   void DropIfEmpty();
   // A body that leaves stays in Bullet, meeting nothing and not simulated, so coming back (a
@@ -102,7 +103,7 @@ private:
   void FlyFree(Rigidbody& rb);
   void Rejoin(Rigidbody& rb);
   void RejoinNow(Rigidbody& rb, bool stepping);
-  void StepFree(float dt);
+  static void StepFree(btRigidBody& body, float dt);
   void RefreshFree(uint32_t layerMask);
   // Out of Bullet's pairs, step and trees, marked with `marks` for its filters (parked or free).
   void LeaveStep(btRigidBody& body, int marks);
