@@ -233,6 +233,8 @@ bool HasAvx2() {
   return has;
 }
 
+bool PositionBlocksPay() { return HasAvx2(); }
+
 #endif
 
 }  // namespace
@@ -669,9 +671,9 @@ void Paintable::BuildGrid() {
   const size_t cellCount = size_t(dims[0]) * size_t(dims[1]) * size_t(dims[2]);
   cellStart.assign(cellCount + 1, 0);
   slabNear.assign(size_t(dims[1]) + size_t(dims[2]), 0);
-#if defined(__SSE2__)
-  // The wide splash kernel reads positions as blocks of eight x, eight y and eight z.
-  if (HasAvx2()) {
+#if defined(__SSE2__) || defined(__wasm_simd128__)
+  // The wide splash kernels (the page's too) read positions as blocks of eight x, eight y and eight z.
+  if (PositionBlocksPay()) {
     positionBlocks.assign((n + 7) / 8 * 24, NAN);
     for (size_t i = 0; i < n; ++i) {
       float* b = positionBlocks.data() + i / 8 * 24 + i % 8;

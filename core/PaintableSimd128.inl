@@ -138,137 +138,154 @@ inline void SplashCoverage4(const float* d2, int32_t* m, float h, float ring) {
   wasm_v128_store(m, wasm_i32x4_trunc_sat_f32x4(mf));
 }
 
+// The splash kernel below reads the positions in blocks of eight.
+inline bool PositionBlocksPay() { return true; }
+
 // What the splash kernel needs in lanes, read from memory for the reason given at FadeLanes.
 struct SplashLanes {
-  v128_t px, py, pz, r2, h2, h, ring, k255, magic, laneIdx, full, rgb, paintA, target, counted, alphaOne, paintCounts;
+  v128_t px, py, pz, r2, h2, h, ring, k255, magic, laneLo, laneHi, full, rgb, paintA, target, counted, alphaOne;
 };
 
-// The splash four vertices at a time, straight from the positions, as SplashLanesNarrow: the
-// same operations in the same order as one at a time. There is no quick reciprocal root here,
-// so the fall-off is always the correctly rounded root and division: the plain loop's bytes.
-// Groups start at multiples of four, so that each lies in one block of sixteen, whose marks
-// are gathered in registers until the groups move on to the next block (marking each group's
-// byte in memory chained every group to the one before through that byte). The first group
-// may reach back before `i`, the last one, ending at `end`, may not be aligned; their lanes
-// before `i` are left alone. Never before the array's start: returns where it stopped, `end`
-// unless the array is shorter than a group. With a ring (kRing), coverage inside the inner
+// The splash eight vertices at a time, as the desktop's eight-lane kernel: positions from the
+// copy in blocks of eight x, y and z (no shuffles), each group one block, two vectors per
+// value; the same operations in the same order as one at a time. There is no quick reciprocal
+// root here, so the fall-off is always the correctly rounded root and division: the plain
+// loop's bytes. The first and last group of a run leave out the lanes outside it (their colours
+// are stored back as they were); the few vertices past the last whole block are the caller's.
+// A block of sixteen colours is marked once, when the groups move on from it (marking it per
+// group chains the groups through that byte). With a ring (kRing), coverage inside the inner
 // radius comes out of the fall-off as 255.
-template <bool kRing>
-size_t SplashLanesSimd128Kernel(const PaintSplashLanes& k, const SplashLanes& c, size_t i, size_t end,
-                                int32_t& delta) {
+template <bool kMirror, bool kCounts, bool kFades, bool kRing>
+size_t SplashBlocksSimd128(const PaintSplashLanes& k, const SplashLanes& c, size_t i, size_t end, int32_t& delta) {
   const v128_t px = c.px, py = c.py, pz = c.pz, r2v = c.r2, h2v = c.h2, hv = c.h, rv = c.ring, k255 = c.k255;
-  const v128_t magic = c.magic, laneIdx = c.laneIdx, full = c.full, rgbv = c.rgb, paintA = c.paintA;
-  const v128_t target = c.target, counted = c.counted, alphaOne = c.alphaOne, paintCountsV = c.paintCounts;
+  const v128_t magic = c.magic, laneLo = c.laneLo, laneHi = c.laneHi, full = c.full, rgbv = c.rgb;
+  const v128_t paintA = c.paintA, target = c.target, counted = c.counted, alphaOne = c.alphaOne;
   const v128_t zero = wasm_i32x4_splat(0), ones = wasm_i32x4_splat(-1);
   // Locals, not the struct's fields: the colour and mark stores could alias those.
-  const Vector3* const verts = k.v;
+  const float* const blocks = k.blocks;
   Color32* const colors = k.colors;
   Color32* const mirror = k.mirror;
   uint8_t* const listed = k.listed;
-  const bool paintFades = k.paintFades;
-  const uint8_t wrote = mirror ? 4 : 0;
-  v128_t change = zero;  // per lane, counted before minus counted after
-  // The block whose marks are gathered: written (any group reaching here wrote) and painted.
+  // Per lane, as -1 masks: the vertices counted before and those painted in a colour that
+  // counts (sums of masks: a difference of them would be rewritten into masks of ones and a
+  // constant rebuilt every group).
+  v128_t counted0 = zero, paintedSum = zero;
   size_t markBlock = SIZE_MAX;
   v128_t markPainted = zero;
   auto flush = [&] {
-    if (markBlock != SIZE_MAX)
-      listed[markBlock] |= uint8_t(wrote | (paintFades && wasm_v128_any_true(markPainted) ? 2 : 0));
+    if constexpr (kMirror || kFades) {
+      if (markBlock != SIZE_MAX)
+        listed[markBlock] |= uint8_t((kMirror ? 4 : 0) | (kFades && wasm_v128_any_true(markPainted) ? 2 : 0));
+    }
   };
-  auto group = [&](size_t at, v128_t valid, bool aligned) __attribute__((always_inline)) {
-    const float* f = &verts[at].x;
-    const v128_t a = wasm_v128_load(f), b = wasm_v128_load(f + 4), cc = wasm_v128_load(f + 8);
-    // x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3 -> x, y, z of the four, in shuffles of the form
-    // "two lanes of one, two of the other", which the engines lower to a single instruction.
-    const v128_t x = wasm_i32x4_shuffle(a, wasm_i32x4_shuffle(b, cc, 2, 2, 5, 5), 0, 3, 4, 6);
-    const v128_t y = wasm_i32x4_shuffle(wasm_i32x4_shuffle(a, b, 1, 1, 4, 4), wasm_i32x4_shuffle(b, cc, 3, 3, 6, 6),
-                                        0, 2, 4, 6);
-    const v128_t z = wasm_i32x4_shuffle(wasm_i32x4_shuffle(a, b, 2, 2, 5, 5), wasm_i32x4_shuffle(cc, cc, 0, 0, 7, 7),
-                                        0, 2, 4, 6);
-    const v128_t dx = wasm_f32x4_sub(x, px), dy = wasm_f32x4_sub(y, py), dz = wasm_f32x4_sub(z, pz);
-    const v128_t d2 =
-        wasm_f32x4_add(wasm_f32x4_add(wasm_f32x4_mul(dx, dx), wasm_f32x4_mul(dy, dy)), wasm_f32x4_mul(dz, dz));
-    const v128_t in = wasm_v128_and(valid, wasm_f32x4_le(d2, r2v));
-    if (!wasm_v128_any_true(in)) return;
-    const v128_t inner = wasm_f32x4_lt(d2, h2v);
-    Color32* cp = colors + at;
+  auto falloff = [&](v128_t d2) __attribute__((always_inline)) {
+    v128_t mf = wasm_f32x4_sub(k255, wasm_f32x4_div(wasm_f32x4_mul(wasm_f32x4_sub(wasm_f32x4_sqrt(d2), hv), k255), rv));
+    // Clamped before the conversion (a hairline ring puts inner vertices far out of range).
+    // pmax(0, x) is x > 0 ? x : 0 and pmin(255, x) is x < 255 ? x : 255, as SSE's maxps and
+    // minps.
+    mf = wasm_f32x4_pmin(k255, wasm_f32x4_pmax(zero, mf));
+    // A whole number from 0 to 255 plus 2^23 holds itself in the low bits: truncation
+    // without the engines' guard against values out of an int's range.
+    return wasm_i32x4_sub(wasm_f32x4_add(wasm_f32x4_trunc(mf), magic), magic);
+  };
+  // One half of a group from its squared distances, `in` and inner masks and fall-off.
+  auto half = [&](size_t at, v128_t in, v128_t inner, v128_t m, v128_t& painted) __attribute__((always_inline)) {
+    Color32* const cp = colors + at;
     const v128_t old = wasm_v128_load(cp);
     const v128_t oldA = wasm_u32x4_shr(old, 24);
     v128_t alphaV;
     if (kRing) {
-      // Inside the inner radius the root is at most h, so the fall-off clamps to 255 there.
-      v128_t m = full;
-      if (wasm_v128_any_true(wasm_v128_andnot(in, inner))) {
-        v128_t mf = wasm_f32x4_sub(k255, wasm_f32x4_div(wasm_f32x4_mul(wasm_f32x4_sub(wasm_f32x4_sqrt(d2), hv), k255), rv));
-        // Clamped before the conversion (a hairline ring puts inner vertices far out of range).
-        // pmax(0, x) is x > 0 ? x : 0 and pmin(255, x) is x < 255 ? x : 255, as SSE's maxps
-        // and minps.
-        mf = wasm_f32x4_pmin(k255, wasm_f32x4_pmax(zero, mf));
-        // A whole number from 0 to 255 plus 2^23 holds itself in the low bits: truncation
-        // without the engines' guard against values out of an int's range.
-        m = wasm_i32x4_sub(wasm_f32x4_add(wasm_f32x4_trunc(mf), magic), magic);
-      }
       // m below the old coverage: the paint's alpha.
       alphaV = wasm_v128_bitselect(paintA, m, wasm_i32x4_gt(oldA, m));
     } else {
       // No ring: the fall-off is zero, under any old coverage but none.
-      alphaV = wasm_v128_and(paintA, wasm_i32x4_gt(oldA, zero));
-      alphaV = wasm_v128_bitselect(full, alphaV, inner);
+      alphaV = wasm_v128_bitselect(full, wasm_v128_and(paintA, wasm_i32x4_gt(oldA, zero)), inner);
     }
-    const v128_t next = wasm_v128_or(rgbv, wasm_i32x4_shl(alphaV, 24));
-    const v128_t out = wasm_v128_bitselect(next, old, in);
+    const v128_t out = wasm_v128_bitselect(wasm_v128_or(rgbv, wasm_i32x4_shl(alphaV, 24)), old, in);
     wasm_v128_store(cp, out);
-    if (mirror) wasm_v128_store(mirror + at, out);
-    const v128_t painted = wasm_v128_and(in, wasm_i32x4_gt(alphaV, zero));
+    if (kMirror) wasm_v128_store(mirror + at, out);
+    painted = wasm_v128_and(in, wasm_i32x4_gt(alphaV, zero));
     // Counted before: with the target's colour taken out, bytes clamped to 0 or 1 (the alpha
     // byte alone without a target) read as one word are 0x01000000 exactly there.
-    const v128_t before = wasm_v128_and(in, wasm_i32x4_eq(wasm_u8x16_min(wasm_v128_xor(old, target), counted), alphaOne));
-    change = wasm_i32x4_add(change, wasm_i32x4_sub(wasm_v128_and(painted, paintCountsV), before));
-    if (aligned) {
+    return wasm_v128_and(in, wasm_i32x4_eq(wasm_u8x16_min(wasm_v128_xor(old, target), counted), alphaOne));
+  };
+  auto group = [&](size_t at, v128_t validLo, v128_t validHi) __attribute__((always_inline)) {
+    const float* b = blocks + 3 * at;
+    const v128_t dxl = wasm_f32x4_sub(wasm_v128_load(b), px), dxh = wasm_f32x4_sub(wasm_v128_load(b + 4), px);
+    const v128_t dyl = wasm_f32x4_sub(wasm_v128_load(b + 8), py), dyh = wasm_f32x4_sub(wasm_v128_load(b + 12), py);
+    const v128_t dzl = wasm_f32x4_sub(wasm_v128_load(b + 16), pz), dzh = wasm_f32x4_sub(wasm_v128_load(b + 20), pz);
+    const v128_t d2l =
+        wasm_f32x4_add(wasm_f32x4_add(wasm_f32x4_mul(dxl, dxl), wasm_f32x4_mul(dyl, dyl)), wasm_f32x4_mul(dzl, dzl));
+    const v128_t d2h =
+        wasm_f32x4_add(wasm_f32x4_add(wasm_f32x4_mul(dxh, dxh), wasm_f32x4_mul(dyh, dyh)), wasm_f32x4_mul(dzh, dzh));
+    const v128_t inl = wasm_v128_and(validLo, wasm_f32x4_le(d2l, r2v));
+    const v128_t inh = wasm_v128_and(validHi, wasm_f32x4_le(d2h, r2v));
+    // Branches on bit masks: the engines lower any_true to a flag turned into a number and tested.
+    if (!wasm_i32x4_bitmask(wasm_v128_or(inl, inh))) return;
+    const v128_t innerl = wasm_f32x4_lt(d2l, h2v), innerh = wasm_f32x4_lt(d2h, h2v);
+    v128_t ml = full, mh = full;
+    // Groups wholly inside the inner radius need no fall-off: it would clamp to 255 there.
+    if (kRing && wasm_i32x4_bitmask(wasm_v128_or(wasm_v128_andnot(inl, innerl), wasm_v128_andnot(inh, innerh)))) {
+      ml = falloff(d2l);
+      mh = falloff(d2h);
+    }
+    v128_t paintedl, paintedh;
+    counted0 = wasm_i32x4_add(counted0, half(at, inl, innerl, ml, paintedl));
+    counted0 = wasm_i32x4_add(counted0, half(at + 4, inh, innerh, mh, paintedh));
+    if (kCounts) paintedSum = wasm_i32x4_add(paintedSum, wasm_i32x4_add(paintedl, paintedh));
+    if constexpr (kMirror || kFades) {
       if ((at >> 4) != markBlock) {
         flush();
         markBlock = at >> 4;
         markPainted = zero;
       }
-      markPainted = wasm_v128_or(markPainted, painted);
-    } else {
-      // Off the grid of fours: up to two blocks, those of the first and last lane.
-      const unsigned inBits = unsigned(wasm_i32x4_bitmask(in)), paintedBits = unsigned(wasm_i32x4_bitmask(painted));
-      if (wrote) {
-        listed[(at + size_t(std::countr_zero(inBits))) >> 4] |= 4;
-        listed[(at + size_t(31 - std::countl_zero(inBits))) >> 4] |= 4;
-      }
-      if (paintFades && paintedBits) {
-        listed[(at + size_t(std::countr_zero(paintedBits))) >> 4] |= 2;
-        listed[(at + size_t(31 - std::countl_zero(paintedBits))) >> 4] |= 2;
-      }
+      if (kFades) markPainted = wasm_v128_or(markPainted, wasm_v128_or(paintedl, paintedh));
     }
   };
-  size_t at = i & ~size_t(3);
-  if (at != i && at + 4 <= end) {
-    group(at, wasm_i32x4_gt(laneIdx, wasm_i32x4_splat(int32_t(i - at) - 1)), true);
-    at += 4;
-  } else {
-    at = i;
+  // Only whole blocks of the colour array: the few vertices past the last one are the caller's.
+  const size_t whole = k.fullBlocks * 8, stop = std::min(end, whole);
+  size_t at = i & ~size_t(7);
+  if (at < i && at + 8 <= whole) {
+    // The first group reaches back to its block's start; its lanes before i are left alone.
+    const v128_t from = wasm_i32x4_splat(int32_t(i - at) - 1);
+    v128_t lo = wasm_i32x4_gt(laneLo, from), hi = wasm_i32x4_gt(laneHi, from);
+    if (at + 8 > end) {
+      const v128_t to = wasm_i32x4_splat(int32_t(end - at));
+      lo = wasm_v128_and(lo, wasm_i32x4_gt(to, laneLo));
+      hi = wasm_v128_and(hi, wasm_i32x4_gt(to, laneHi));
+    }
+    group(at, lo, hi);
+    at += 8;
+  } else if (at < i) {
+    at = i;  // a run in the last, short block
   }
-  for (; at + 4 <= end; at += 4) group(at, ones, true);
-  i = at;
-  if (i < end && end >= 4) {
-    // A short last group is the four ending at `end`, with the lanes done already left out.
-    at = end - 4;
-    group(at, wasm_i32x4_gt(laneIdx, wasm_i32x4_splat(int32_t(i - at) - 1)), false);
-    i = end;
+  for (; at + 8 <= stop; at += 8) group(at, ones, ones);
+  if (at < stop) {
+    // The last group reaches on to its block's end; its lanes from `end` on are left alone.
+    const v128_t to = wasm_i32x4_splat(int32_t(end - at));
+    group(at, wasm_i32x4_gt(to, laneLo), wasm_i32x4_gt(to, laneHi));
+    at = end;
   }
   flush();
-  delta -= wasm_i32x4_extract_lane(change, 0) + wasm_i32x4_extract_lane(change, 1) +
+  // Painted minus counted before, from sums of -1 masks.
+  const v128_t change = wasm_i32x4_sub(counted0, paintedSum);
+  delta += wasm_i32x4_extract_lane(change, 0) + wasm_i32x4_extract_lane(change, 1) +
            wasm_i32x4_extract_lane(change, 2) + wasm_i32x4_extract_lane(change, 3);
-  return i;
+  return std::min(at, end);
 }
 
 inline size_t SplashLanesSimd128(const PaintSplashLanes& k, size_t i, size_t end, int32_t& delta) {
-  // Through a table, so that the compiler cannot fold the lanes below back into constants.
+  // Without the positions in blocks the caller's loop does the run.
+  if (!k.blocks) return i;
+  // One loop for each kind of splash, through a table, which also keeps the compiler from
+  // folding the lanes below back into constants. Index: mirror, counts, fades, ring.
   using Kernel = size_t (*)(const PaintSplashLanes&, const SplashLanes&, size_t, size_t, int32_t&);
-  static constexpr Kernel kernels[2] = {SplashLanesSimd128Kernel<false>, SplashLanesSimd128Kernel<true>};
+#define VERMELO_SPLASH_KERNELS(M, C)                                                                   \
+  SplashBlocksSimd128<M, C, false, false>, SplashBlocksSimd128<M, C, false, true>,                    \
+      SplashBlocksSimd128<M, C, true, false>, SplashBlocksSimd128<M, C, true, true>
+  static constexpr Kernel kernels[16] = {VERMELO_SPLASH_KERNELS(false, false), VERMELO_SPLASH_KERNELS(false, true),
+                                         VERMELO_SPLASH_KERNELS(true, false), VERMELO_SPLASH_KERNELS(true, true)};
+#undef VERMELO_SPLASH_KERNELS
   const SplashLanes c{wasm_f32x4_splat(k.px),
                       wasm_f32x4_splat(k.py),
                       wasm_f32x4_splat(k.pz),
@@ -279,14 +296,15 @@ inline size_t SplashLanesSimd128(const PaintSplashLanes& k, size_t i, size_t end
                       wasm_f32x4_splat(255.0f),
                       wasm_f32x4_splat(8388608.0f),
                       wasm_i32x4_make(0, 1, 2, 3),
+                      wasm_i32x4_make(4, 5, 6, 7),
                       wasm_i32x4_splat(255),
                       wasm_i32x4_splat(int32_t(k.rgb)),
                       wasm_i32x4_splat(int32_t(k.paintAlpha)),
                       wasm_i32x4_splat(int32_t(k.targetRgb)),
                       wasm_i32x4_splat(k.noTarget ? 0x01000000 : 0x01010101),
-                      wasm_i32x4_splat(0x01000000),
-                      wasm_i32x4_splat(k.paintCounts ? -1 : 0)};
-  return kernels[k.ring > 0](k, c, i, end, delta);
+                      wasm_i32x4_splat(0x01000000)};
+  const int kind = (k.mirror ? 8 : 0) | (k.paintCounts ? 4 : 0) | (k.paintFades ? 2 : 0) | (k.ring > 0 ? 1 : 0);
+  return kernels[kind](k, c, i, end, delta);
 }
 
 // What the fill needs in lanes, read from memory for the reason given at FadeLanes.
