@@ -38,7 +38,9 @@ struct Part {
   std::string color;  // "#RRGGBB"
 };
 
-// Level furniture nobody paints: shown with the plain material, slid to and fro by a Mover.
+// Level furniture nobody paints: shown with a material of its own (the paint material takes the
+// level's unpainted look, which would make it read as a part left to paint), slid to and fro
+// by a Mover.
 struct Decor {
   std::string name;
   std::shared_ptr<Mesh> mesh;
@@ -686,7 +688,7 @@ Json TemplateJson(const Model& m) {
     children.push_back({{"name", d.name},
                         {"id", id},
                         {"components", Json::array({{{"type", "MeshFilter"}, {"id", id + 1}, {"mesh", ModelFile(m.name) + "#" + d.name}},
-                                                    {{"type", "MeshRenderer"}, {"id", id + 2}, {"materials", Json::array({"materials/Paint"})}},
+                                                    {{"type", "MeshRenderer"}, {"id", id + 2}, {"materials", Json::array({"materials/Decor"})}},
                                                     mover})}});
     id += 10;
   }

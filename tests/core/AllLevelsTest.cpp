@@ -14,10 +14,13 @@
 #include <vector>
 
 #include "CoreGameFixture.h"
+#include "core/LevelLook.h"
 #include "core/NewColorPickup.h"
+#include "core/PaintController.h"
 #include "engine/assets/Archive.h"
 #include "engine/base/ColorDifference.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/time/Time.h"
 
 using namespace Engine;
@@ -352,6 +355,39 @@ TEST_P(EveryLevel, IsPlayedToItsEndThroughThePointer) {
     }
   ASSERT_TRUE(ended) << GetParam() << " after " << player->ballsThrown << " balls; unfinished:" << stuck;
   EXPECT_TRUE(live->Ended);
+}
+
+// Furniture nobody paints (a cloud drifting past the windmill) keeps its own colour when the
+// level gives the paint material its unpainted look, as the game scene's paint controller does
+// with the shared paint material: in that look it reads as a part left to paint, and it stays
+// so on the finish screen.
+TEST(AllLevels, FurnitureKeepsItsOwnColourBesideTheUnpaintedLook) {
+  auto shared = Resources::Load<Material>("materials/Paint");
+  ASSERT_TRUE(shared);
+  const Color shipped = shared->color();
+  int furniture = 0;
+  for (const std::string& name : BundledLevels()) {
+    SCOPED_TRACE(name);
+    CoreGameWorld w;
+    w.core->GetComponent<PaintController>()->paintMaterial = shared;
+    GameObject* root = Resources::LoadTemplate(name);
+    ASSERT_TRUE(root);
+    Level* level = root->GetComponent<Level>();
+    w.core->Warmup(level, nullptr);
+    w.core->Go();
+    Level* live = w.core->CurrentLevelInstance.get();
+    ASSERT_TRUE(live);
+    for (MeshRenderer* r : live->gameObject()->GetComponentsInChildren<MeshRenderer>()) {
+      if (r->GetComponent<Paintable>() || r->GetComponent<NewColorPickup>()) continue;
+      ++furniture;
+      const std::shared_ptr<Material> mat = r->sharedMaterial();
+      ASSERT_TRUE(mat) << r->gameObject()->name;
+      EXPECT_GE(DeltaE2000(mat->color(), level->unpaintedColor), kLevelLookMinDeltaE)
+          << r->gameObject()->name << " is drawn in the level's unpainted look";
+    }
+    shared->SetColor(shipped);
+  }
+  EXPECT_GE(furniture, 2) << "the windmill's and the balloon's clouds";
 }
 
 // A level with a colour pickup ends when the pickup was taken first: its colour rides on a few
