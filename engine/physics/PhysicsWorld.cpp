@@ -199,7 +199,8 @@ bool PhysicsWorld::PairAllowed(const btCollisionObject* a, const btCollisionObje
 }
 
 void PhysicsWorld::Register(Collider* c) {
-  if (std::find(colliders.begin(), colliders.end(), c) == colliders.end()) colliders.push_back(c);
+  // Listed exactly while it points at this world (Unregister and the world's end clear it).
+  if (c->world != this) colliders.push_back(c);
   c->world = this;
   membersChanged = true;
 }
@@ -223,7 +224,7 @@ void PhysicsWorld::Register(Rigidbody* rb) {
     std::erase(parked, rb);
     s.parkedIn = nullptr;
   }
-  if (std::find(bodies.begin(), bodies.end(), rb) == bodies.end()) bodies.push_back(rb);
+  if (rb->world != this) bodies.push_back(rb);
   rb->world = this;
   membersChanged = true;
   ++bodiesEpoch;
