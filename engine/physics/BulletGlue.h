@@ -52,6 +52,7 @@ struct ColliderState {
   bool inWorld = false;
   int flags = 0;
   Rigidbody* body = nullptr;      // the body whose compound holds the shape
+  bool ofFreeBody = false;        // that body is in free flight (read by every sync pass)
   Rigidbody* attached = nullptr;  // the attached body seen at the last sync
   // attachedRigidbody() as last walked, good while no body came or went and no transform
   // changed parent (bodies register on enable, so an enabled one above an active collider is

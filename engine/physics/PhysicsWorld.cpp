@@ -235,6 +235,7 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
   const bool wasFree = s.free;
   if (s.free) {
     s.free = false;
+    rb->flyingFree = false;
     std::erase(freeBodies, rb);
     CountFree(s.appliedLayer, -1);
   }
@@ -250,7 +251,10 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
   s.body->setLinearVelocity(btVector3(0, 0, 0));
   s.body->setAngularVelocity(btVector3(0, 0, 0));
   s.body->clearForces();
-  for (auto& child : s.children) child.collider->state->body = nullptr;
+  for (auto& child : s.children) {
+    child.collider->state->body = nullptr;
+    child.collider->state->ofFreeBody = false;
+  }
   Forget(rb);
   UseShape(s, &s.compound);
   while (s.compound.getNumChildShapes() > 0)
@@ -338,6 +342,7 @@ void PhysicsWorld::Detach(Collider& c) {
     bs.childrenChanged = true;
     UseShape(bs, &bs.compound);  // the part's own shape may be about to go
     s.body = nullptr;
+    s.ofFreeBody = false;
   }
 }
 
@@ -356,14 +361,14 @@ void PhysicsWorld::Sync(bool steppingNow, uint32_t refreshFree) {
   Transform::SteadyScope steady;
   RefreshFree(refreshFree);
   for (Rigidbody* rb : bodies)
-    if (!rb->state->free) SyncBody(*rb, steppingNow);
+    if (!rb->flyingFree) SyncBody(*rb, steppingNow);
   for (Collider* c : colliders) {
     // A part of a body in free flight goes with its body, which KeepFree follows.
-    if (Rigidbody* b = c->state->body; b && b->state->free) continue;
+    if (c->state->ofFreeBody) continue;
     SyncCollider(*c);
   }
   for (Rigidbody* rb : bodies)
-    if (!rb->state->free) FinishBody(*rb);
+    if (!rb->flyingFree) FinishBody(*rb);
   for (Scope& scope : scopes) scope.valid = false;
   membersChanged = false;
   if (resync) {
@@ -516,6 +521,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     s.syncedLocal = PoseOf(rb->transform()).inverse() * pose;
     rb->state->next.push_back({&c, s.built.shape.get(), s.syncedLocal});
     s.body = rb;
+    s.ofFreeBody = rb->flyingFree;
     return;
   }
   if (s.body) Detach(c);
@@ -694,7 +700,7 @@ void PhysicsWorld::Step(float dt) {
     movingLayers |= l >= 0 && l < 32 ? 1u << unsigned(l) : 0xFFFFFFFFu;
   };
   for (Rigidbody* rb : bodies)
-    if (!rb->state->free && rb->state->inWorld && !rb->state->body->isStaticObject()) move(rb);
+    if (!rb->flyingFree && rb->state->inWorld && !rb->state->body->isStaticObject()) move(rb);
   ListObstacles();
   for (size_t i = 0; i < freeBodies.size();) {
     Rigidbody* rb = freeBodies[i];
@@ -709,7 +715,7 @@ void PhysicsWorld::Step(float dt) {
     move(rb);
   }
   for (Rigidbody* rb : bodies)
-    if (!rb->state->free && CanFlyFree(*rb) && !WithinReach(*rb, dt)) FlyFree(*rb);
+    if (!rb->flyingFree && CanFlyFree(*rb) && !WithinReach(*rb, dt)) FlyFree(*rb);
   // Bullet moves a proxy left alone for two steps to its tree of still objects, and moving
   // between its trees makes and frees tree nodes; parked bodies and bodies in free flight are
   // touched each step so they wait in the tree of moving ones, where they come back.
@@ -1288,7 +1294,7 @@ void PhysicsWorld::ListObstacles() {
   for (Collider* c : colliders)
     if (c->state->inWorld) add(c->state->object);
   for (Rigidbody* rb : bodies)
-    if (rb->state->inWorld && !rb->state->free) add(*rb->state->body);
+    if (!rb->flyingFree && rb->state->inWorld) add(*rb->state->body);
 }
 
 void PhysicsWorld::FlyFree(Rigidbody& rb) {
@@ -1297,6 +1303,9 @@ void PhysicsWorld::FlyFree(Rigidbody& rb) {
   // Bullet passes it by as it does a parked body.
   LeaveStep(body, kBody | kDynamic | kParked | kFree);
   s.free = true;
+  rb.flyingFree = true;
+  for (auto& child : s.children)
+    if (child.collider->state->body == &rb) child.collider->state->ofFreeBody = true;
   s.seenValid = false;
   freeBodies.push_back(&rb);
   CountFree(s.appliedLayer, 1);
@@ -1306,6 +1315,9 @@ void PhysicsWorld::Rejoin(Rigidbody& rb) {
   auto& s = *rb.state;
   if (!s.free) return;
   s.free = false;
+  rb.flyingFree = false;
+  for (auto& child : s.children)
+    if (child.collider->state->body == &rb) child.collider->state->ofFreeBody = false;
   s.seenValid = false;
   std::erase(freeBodies, &rb);
   CountFree(s.appliedLayer, -1);

@@ -54,6 +54,8 @@ private:
   float EffectiveMass() const { return mass > 1e-7f ? mass : 1e-7f; }
   std::unique_ptr<RigidbodyState> state;
   PhysicsWorld* world = nullptr;
+  // In free flight (as state->free), kept here too: every sync pass asks it of every body.
+  bool flyingFree = false;
 };
 
 }  // namespace Engine
