@@ -702,9 +702,40 @@ void PhysicsWorld::Step(float dt) {
   for (Rigidbody* rb : bodies)
     if (!rb->flyingFree && rb->state->inWorld && !rb->state->body->isStaticObject()) move(rb);
   ListObstacles();
+  // Bullet moves a proxy left alone for two steps to its tree of still objects, and moving
+  // between its trees makes and frees tree nodes; parked bodies and bodies in free flight are
+  // touched each step so they wait in the tree of moving ones, where they come back.
+  // Touching one with its own box only moves it to the current stage's list, which is all
+  // that is done here (the tree is left as it is, as Bullet leaves it for a box it contains);
+  // one already in the tree of still objects is touched as Bullet would, after the others.
+  auto& dbvt = static_cast<btDbvtBroadphase&>(*broadphase);
+  auto keepMoving = [&dbvt](btRigidBody& body) {
+    auto* proxy = static_cast<btDbvtProxy*>(body.getBroadphaseHandle());
+    if (!proxy || proxy->stage == dbvt.m_stageCurrent) return true;
+    if (proxy->stage == btDbvtBroadphase::STAGECOUNT) return false;
+    btDbvtProxy*& from = dbvt.m_stageRoots[proxy->stage];
+    if (proxy->links[0]) proxy->links[0]->links[1] = proxy->links[1];
+    else from = proxy->links[1];
+    if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
+    btDbvtProxy*& to = dbvt.m_stageRoots[dbvt.m_stageCurrent];
+    proxy->links[0] = nullptr;
+    proxy->links[1] = to;
+    if (to) to->links[0] = proxy;
+    to = proxy;
+    proxy->stage = dbvt.m_stageCurrent;
+    return true;
+  };
+  auto touch = [this](btRigidBody& body) {
+    btBroadphaseProxy* proxy = body.getBroadphaseHandle();
+    broadphase->setAabb(proxy, proxy->m_aabbMin, proxy->m_aabbMax, dispatcher.get());
+  };
+  bool stillFree = false;  // a body in free flight whose proxy sits with the still objects
   for (size_t i = 0; i < freeBodies.size();) {
     Rigidbody* rb = freeBodies[i];
     if (!WithinReach(*rb, dt)) {
+      // Its data is at hand now: kept in Bullet's current stage here rather than in a pass
+      // of its own.
+      stillFree = !keepMoving(*rb->state->body) || stillFree;
       ++i;
       continue;
     }
@@ -716,31 +747,11 @@ void PhysicsWorld::Step(float dt) {
   }
   for (Rigidbody* rb : bodies)
     if (!rb->flyingFree && CanFlyFree(*rb) && !WithinReach(*rb, dt)) FlyFree(*rb);
-  // Bullet moves a proxy left alone for two steps to its tree of still objects, and moving
-  // between its trees makes and frees tree nodes; parked bodies and bodies in free flight are
-  // touched each step so they wait in the tree of moving ones, where they come back.
-  // Touching one with its own box only moves it to the current stage's list, which is all
-  // that is done here (the tree is left as it is, as Bullet leaves it for a box it contains).
-  auto& dbvt = static_cast<btDbvtBroadphase&>(*broadphase);
-  for (auto* list : {&parked, &freeBodies})
-    for (Rigidbody* rb : *list) {
-      auto* proxy = static_cast<btDbvtProxy*>(rb->state->body->getBroadphaseHandle());
-      if (!proxy || proxy->stage == dbvt.m_stageCurrent) continue;
-      if (proxy->stage == btDbvtBroadphase::STAGECOUNT) {
-        broadphase->setAabb(proxy, proxy->m_aabbMin, proxy->m_aabbMax, dispatcher.get());
-        continue;
-      }
-      btDbvtProxy*& from = dbvt.m_stageRoots[proxy->stage];
-      if (proxy->links[0]) proxy->links[0]->links[1] = proxy->links[1];
-      else from = proxy->links[1];
-      if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
-      btDbvtProxy*& to = dbvt.m_stageRoots[dbvt.m_stageCurrent];
-      proxy->links[0] = nullptr;
-      proxy->links[1] = to;
-      if (to) to->links[0] = proxy;
-      to = proxy;
-      proxy->stage = dbvt.m_stageCurrent;
-    }
+  for (Rigidbody* rb : parked)
+    if (!keepMoving(*rb->state->body)) touch(*rb->state->body);
+  if (stillFree)
+    for (Rigidbody* rb : freeBodies)
+      if (!keepMoving(*rb->state->body)) touch(*rb->state->body);
   dynamics->stepSimulation(dt, 0);  // exactly one step of dt
   WriteBack(dt);
   Sync(false, 0);  // triggers and children follow the bodies that moved
