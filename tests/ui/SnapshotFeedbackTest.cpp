@@ -3,10 +3,14 @@
 // nothing on the machine can share it.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "GameSceneFixture.h"
 #include "engine/render/GraphicsContext.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "toolkit/ui/TextWrapper.h"
 #include "ui/UIFinish.h"
 #include "ui/UIShare.h"
@@ -96,6 +100,30 @@ TEST_F(SnapshotFeedback, TheShareScreenSaysHowTheShareWent) {
   const std::string text = share->resultText->text();
   EXPECT_NE(text.find("Nothing here can share pictures"), std::string::npos) << text;
   EXPECT_NE(text.find(UIUtils::GetTempSharePath()), std::string::npos) << text;
+
+  // That message, the longest, stands on the screen clear of the Close button above it.
+  Frames(1);
+  auto* label = share->resultText->GetComponent<UI::Text>();
+  auto* labelRect = dynamic_cast<UI::RectTransform*>(share->resultText->transform());
+  Transform* closeT = share->transform()->Find("CloseButton");
+  auto* close = closeT ? dynamic_cast<UI::RectTransform*>(closeT) : nullptr;
+  auto* screen = dynamic_cast<UI::RectTransform*>(share->transform());
+  ASSERT_TRUE(label && labelRect && close && screen);
+  const float middle = labelRect->CanvasRect().center().y, half = label->preferredHeight() / 2;
+  EXPECT_LE(middle + half, close->CanvasRect().min().y) << "the message runs into the Close button";
+  EXPECT_GE(middle - half, screen->CanvasRect().min().y) << "the message runs off the screen";
+
+  // The share screen's backdrop hides the finish screen under it: its dark title, the darkest
+  // thing there, would stand less than three steps of 255 from white through it (its
+  // "Well done!" read under "Share your picture", its buttons' labels under the message).
+  Transform* dimT = share->transform()->Find("Dim");
+  auto* dim = dimT ? dimT->gameObject()->GetComponent<UI::Image>() : nullptr;
+  Transform* titleT = finish->transform()->Find("Title");
+  auto* title = titleT ? titleT->gameObject()->GetComponentInChildren<UI::Text>() : nullptr;
+  ASSERT_TRUE(dim && title);
+  const Color c = title->color;
+  const float darkest = std::max({1 - c.r, 1 - c.g, 1 - c.b});
+  EXPECT_LT((1 - dim->color.a) * darkest * 255, 3) << "the finish screen shows through the share screen";
 }
 
 }  // namespace
