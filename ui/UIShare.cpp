@@ -55,6 +55,8 @@ void UIShare::Show(Level* levelToShare) {
 }
 
 bool UIShare::Share() {
+  // A line left from an earlier share must not stand for this one.
+  if (auto* label = resultText.get()) label->SetText("");
   std::shared_ptr<Texture2D> top = UIUtils::GetLevelSnapShotTexture(SharedLevel(appController.get(), level.get()));
   if (!top) {
     Engine::Log::Warning("There is no snapshot to share", this);
@@ -71,7 +73,11 @@ bool UIShare::Share() {
   std::shared_ptr<Texture2D> composed = UIUtils::AlphaBlend(*under, *shareImageFg);
   if (!composed) return false;
   const std::string path = UIUtils::GetTempSharePath();
-  if (!UIUtils::WritePng(*composed, path)) return false;
+  if (!UIUtils::WritePng(*composed, path)) {
+    // The player pressed Share: saying nothing would look like it went.
+    ShowFailure();
+    return false;
+  }
   pendingShare = Engine::ShareSheet::Share(path);
   const auto result = pendingShare->result();
   if (pendingShare->done()) {
@@ -111,6 +117,13 @@ void UIShare::ShowResult(const Engine::ShareSheet::Request& request) {
     default:
       break;
   }
+}
+
+void UIShare::ShowFailure() {
+  auto* label = resultText.get();
+  if (!label) return;
+  auto* manager = Kesto::Toolkit::Localization::LocalizationManager::Instance();
+  label->SetText(manager ? manager->Localize("share_failed") : "share_failed");
 }
 
 namespace {

@@ -126,4 +126,25 @@ TEST_F(SnapshotFeedback, TheShareScreenSaysHowTheShareWent) {
   EXPECT_LT((1 - dim->color.a) * darkest * 255, 3) << "the finish screen shows through the share screen";
 }
 
+// A share whose picture cannot be written says so, and does not leave the last share's line up
+// as if this one had gone too.
+TEST_F(SnapshotFeedback, AShareWhosePictureCannotBeWrittenSaysSo) {
+  ASSERT_TRUE(GraphicsContext::Ensure()) << GraphicsContext::Description();
+  UIFinish* finish = Finished();
+  ASSERT_TRUE(finish && finish->uiShare && finish->uiShare->resultText);
+  UIShare* share = finish->uiShare.get();
+  finish->SnapAndShare();
+  ASSERT_TRUE(share->Share());
+  Frames(2);
+  ASSERT_EQ(share->resultText->text(), "Opened in your picture viewer");
+
+  const fs::path target = UIUtils::GetTempSharePath();
+  fs::remove(target);
+  fs::create_directories(target / "in-the-way");  // the picture's place is taken
+  EXPECT_FALSE(share->Share());
+  Frames(2);
+  EXPECT_EQ(share->resultText->text(), "The picture could not be saved to share");
+  fs::remove_all(target);
+}
+
 }  // namespace
