@@ -23,6 +23,18 @@
 #include "engine/scene/Scene.h"
 #include "toolkit/vibration/VibrationManager.h"
 
+extern "C" void vermelo_web_start_failed(const char* why);  // web/library_vermelo.js
+
+namespace {
+// Said on the page as well as in the console: a player sees no console, and the page would
+// otherwise take its loading screen away and leave an empty canvas.
+int StartFailed(const std::string& why, int rc) {
+  std::fprintf(stderr, "vermelo: %s\n", why.c_str());
+  vermelo_web_start_failed(why.c_str());
+  return rc;
+}
+}  // namespace
+
 int main() {
   std::vector<std::string> args = Engine::WebPlatform::QueryArguments(Engine::WebPlatform::PageQuery());
   std::vector<char*> argv;
@@ -31,16 +43,12 @@ int main() {
   for (std::string& a : args) argv.push_back(a.data());
   CommandLine cl;
   std::string error;
-  if (!ParseCommandLine(int(argv.size()), argv.data(), cl, error)) {
-    std::fprintf(stderr, "vermelo: %s\n", error.c_str());
-    return 2;
-  }
+  if (!ParseCommandLine(int(argv.size()), argv.data(), cl, error)) return StartFailed(error, 2);
   try {
     Engine::Application::SetPersistentDataPath(cl.dataDir.empty() ? Engine::WebPlatform::DataDirectory
                                                                    : cl.dataDir);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "vermelo: %s\n", e.what());
-    return 1;
+    return StartFailed(e.what(), 1);
   }
   if (cl.hasSeed) Engine::Random::SetGlobalSeed(cl.seed);
   AnalyticsController::endpointOverride = cl.analytics;
@@ -61,8 +69,7 @@ int main() {
   try {
     Engine::SceneLoader::LoadScene("Game", *scene);
   } catch (const std::exception& e) {
-    Engine::Log::Error(std::string("Cannot load the game scene: ") + e.what());
-    return 1;
+    return StartFailed(std::string("cannot load the game scene: ") + e.what(), 1);
   }
   if (cl.ar) scene->CreateGameObject("AR Auto Start")->AddComponent<ARAutoStart>();
   if (cl.autoplay > 0) {
@@ -75,5 +82,7 @@ int main() {
   }
   Engine::AppLoopOptions options;
   options.frames = cl.frames >= 0 && cl.autoplay == 0 ? cl.frames : -1;
-  return Engine::AppLoop::Run(*scene, options);
+  if (const int rc = Engine::AppLoop::Run(*scene, options))
+    return StartFailed("this browser cannot draw the game (no WebGL 2)", rc);
+  return 0;
 }

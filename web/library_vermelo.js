@@ -158,6 +158,12 @@ mergeInto(LibraryManager.library, {
   dlclose: function () { return 0; },
   dlerror: function () { return 0; },
 
+  // The game could not start: the page says why instead of showing an empty canvas.
+  vermelo_web_start_failed: function (why) {
+    var text = UTF8ToString(why);
+    if (Module.onStartFailed) Module.onStartFailed(text);
+  },
+
   vermelo_web_query__deps: ['malloc'],
   vermelo_web_query: function () {
     var q = location.search || '';

@@ -50,7 +50,9 @@ const analytics = http.createServer((req, res) => {
 });
 await new Promise((resolve) => analytics.listen(0, '127.0.0.1', resolve));
 const endpoint = `http://127.0.0.1:${analytics.address().port}/batch`;
-const url = `http://127.0.0.1:${server.address().port}/?analytics=${encodeURIComponent(endpoint)}`;
+// With the tags sites add to links they pass on, which are not the game's to read.
+const pageAt = `http://127.0.0.1:${server.address().port}/`;
+const url = `${pageAt}?analytics=${encodeURIComponent(endpoint)}&fbclid=IwAR0x&utm_source=share`;
 const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
   '--autoplay-policy=no-user-gesture-required', '--no-first-run', '--no-default-browser-check'];
 // Chromium's sandbox cannot start as root (CI containers): only then is it switched off.
@@ -203,6 +205,15 @@ try {
   await sleep(1000);
   await page.screenshot({ path: shotPath });
   console.log(`web-test: screenshot ${shotPath}`);
+
+  // A flag with a bad value stops the start: the page says so instead of an empty canvas.
+  await page.goto(`${pageAt}?seed=abc`, { waitUntil: 'load' });
+  const shown = await page.waitForFunction(() => {
+    const l = document.getElementById('loading');
+    return getComputedStyle(l).display !== 'none' && /Cannot start: .*--seed/.test(l.textContent) && l.textContent;
+  }, { timeout: 60000 }).catch(() => fail('a start with ?seed=abc did not say why on the page'));
+  const said = (await shown.jsonValue()).replace(/\s+/g, ' ').trim();
+  console.log(`web-test: a bad flag in the address is shown on the page: "${said}"`);
   console.log(`web-test: passed (${since()})`);
   exitCode = 0;
 } catch (e) {

@@ -57,6 +57,13 @@ const std::set<std::string>& Switches() {
   static const std::set<std::string> s = {"headless", "help", "pause-at-exit", "ar"};
   return s;
 }
+// The game's flags that take a value. Any other name in the address is not ours: sites add
+// their own (fbclid, utm_source, ...) to links they pass on, and the game must still start.
+const std::set<std::string>& Options() {
+  static const std::set<std::string> s = {"data-dir", "assets-dir", "frames",   "seed",
+                                          "autoplay", "screenshot", "analytics", "model"};
+  return s;
+}
 
 }  // namespace
 
@@ -72,6 +79,10 @@ std::vector<std::string> WebPlatform::QueryArguments(const std::string& query) {
     const size_t eq = part.find('=');
     const std::string name = Decode(part.substr(0, eq));
     if (name.empty()) continue;
+    if (!Switches().count(name) && !Options().count(name)) {
+      Log::Info("The page address's '" + name + "' is not one of the game's settings; ignored");
+      continue;
+    }
     if (eq == std::string::npos) {
       args.push_back("--" + name);
       continue;

@@ -18,7 +18,8 @@ public:
 
   // The page address's query as command-line arguments: "?autoplay=1&seed=3&ar=1" gives
   // {"--autoplay", "1", "--seed", "3", "--ar"}; a flag without a value, or with "1" for a flag
-  // that takes none, stands alone. Percent-escapes and '+' are decoded.
+  // that takes none, stands alone. Percent-escapes and '+' are decoded. Names that are not the
+  // game's flags are left out (logged), so a link with a site's tracking tag still starts.
   static std::vector<std::string> QueryArguments(const std::string& query);
   static std::string PageQuery();
 
