@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -142,20 +143,23 @@ TEST(AllLevels, PaintablePartsAreDenseEnoughForTheSplash) {
 // Paint that cannot be seen is no game: on every level the unpainted look, the stage and
 // each group's colour stand apart at a glance (CIEDE2000 of 20 and up, pair by pair), the
 // level says so in its data, and each group's tile shows against the tile's backing or the
-// outline around its swatch.
+// outline around its swatch, and its progress bar's fill against the card or the bar's outline
+// (a white fill on the white card read as an empty bar).
 TEST(AllLevels, UnpaintedLookBackgroundAndGroupColoursAreToldApart) {
   Json slot = ReadJson(fs::path(VERMELO_ASSETS_DIR) / "templates" / "ui" / "ColorSlot.json");
-  auto imageColor = [&](const char* name) {
+  auto imageColor = [&](const char* name, std::optional<Color> missing = std::nullopt) {
     for (auto& c : slot["root"]["children"])
       if (c.value("name", "") == name) {
         const std::string hex = c["components"][0]["color"].get<std::string>();  // "#RRGGBB"
         auto channel = [&](size_t i) { return float(std::stoi(hex.substr(1 + 2 * i, 2), nullptr, 16)) / 255.0f; };
         return Color(channel(0), channel(1), channel(2), 1);
       }
+    if (missing) return *missing;
     ADD_FAILURE() << "the colour tile has no " << name;
     return Color();
   };
   const Color backing = imageColor("Border"), outline = imageColor("Outline");
+  const Color barOutline = imageColor("GaugeOutline", backing);  // without one the bar stands on the card
   for (const std::string& name : BundledLevels()) {
     GameObject* root = Resources::LoadTemplate(name);
     ASSERT_TRUE(root) << name;
@@ -169,6 +173,8 @@ TEST(AllLevels, UnpaintedLookBackgroundAndGroupColoursAreToldApart) {
       colors.push_back({t->gameObject()->name, t->targetColor});
       EXPECT_TRUE(DeltaE2000(t->targetColor, backing) >= 20 || DeltaE2000(t->targetColor, outline) >= 20)
           << name << "/" << t->gameObject()->name << "'s tile melts into its backing and outline";
+      EXPECT_TRUE(DeltaE2000(t->targetColor, backing) >= 20 || DeltaE2000(t->targetColor, barOutline) >= 20)
+          << name << "/" << t->gameObject()->name << "'s progress melts into the card around its bar";
     }
     for (size_t i = 0; i < colors.size(); ++i)
       for (size_t j = i + 1; j < colors.size(); ++j) {
