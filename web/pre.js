@@ -2,6 +2,9 @@
 // first so the saved record is there when the game looks for it. After every change to it
 // (a save is a write to a temporary file and a rename over the record) the directory is written
 // back in one IndexedDB transaction: a reload in the middle keeps the previous record whole.
+// When the read fails the game starts without the progress, and a write-back would put that
+// empty start in its place (a write-back makes IndexedDB the directory's copy): this visit then
+// stores nothing and the kept progress waits, whole, for the next one.
 var Module = typeof Module !== 'undefined' ? Module : {};
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
@@ -9,13 +12,21 @@ Module.preRun.push(function () {
   FS.mkdir(dir);
   FS.mount(IDBFS, {}, dir);
   addRunDependency('vermelo-data');
+  var unread = false;
   FS.syncfs(true, function (err) {
-    if (err) console.warn('Cannot read the saved data: ' + err);
+    if (err) {
+      unread = true;
+      console.warn('Cannot read the saved data: ' + err + '; nothing this visit does is stored over it');
+    }
     removeRunDependency('vermelo-data');
   });
 
   var busy = false, again = false;
   var sync = function () {
+    if (unread) {
+      if (Module.onDataStored) Module.onDataStored('the saved data could not be read, so it is not written over');
+      return;
+    }
     if (busy) { again = true; return; }
     busy = true;
     FS.syncfs(false, function (err) {

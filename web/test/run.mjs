@@ -196,6 +196,25 @@ try {
   r = await waitFor('the gallery after a reload', galleryWithProgress(progress), 120);
   console.log(`web-test: progress kept after reload (${r.completedLevels} level(s), ${r.gems} gems)`);
 
+  // A visit whose read of the saved data fails starts as a new player; what it then stores must
+  // not take the place of the progress it could not read.
+  await page.evaluateOnNewDocument(() => {
+    if (!location.search.includes('test-read-fails')) return;
+    const open = IDBIndex.prototype.openKeyCursor;
+    let failed = false;
+    IDBIndex.prototype.openKeyCursor = function () {
+      if (failed) return open.apply(this, arguments);
+      failed = true;
+      throw new DOMException('the read fails (web-test)', 'UnknownError');
+    };
+  });
+  await page.goto(`${url}&test-read-fails=1`, { waitUntil: 'load' });
+  await waitFor('a start without the saved data', (r) => r.state === 'GS_STARTED' && r.completedLevels === 0, 120);
+  await sleep(3000);  // its own saves and their write-back
+  await page.goto(url, { waitUntil: 'load' });
+  r = await waitFor('the gallery after a visit that could not read the progress', galleryWithProgress(progress), 120);
+  console.log(`web-test: a visit that could not read the saved data left it whole (${r.completedLevels} level(s), ${r.gems} gems)`);
+
   await new Promise((resolve) => { server.close(resolve); server.closeAllConnections(); });
   server = null;
   await page.reload({ waitUntil: 'load' });
