@@ -692,6 +692,16 @@ void Paintable::BuildGrid() {
     gridDirect &= i == 0 || cellOfVertex[i] >= cellOfVertex[i - 1];
   }
   for (size_t c = 0; c < cellCount; ++c) cellStart[c + 1] += cellStart[c];
+  const size_t rowCount = size_t(dims[1]) * size_t(dims[2]);
+  rowSpan.assign(rowCount, 0xFFFFu);
+  for (size_t r = 0; r < rowCount; ++r) {
+    const uint32_t* s = cellStart.data() + r * size_t(dims[0]);
+    if (s[0] == s[dims[0]]) continue;
+    int x0 = 0, x1 = dims[0] - 1;
+    while (s[x0] == s[x0 + 1]) ++x0;
+    while (s[x1] == s[x1 + 1]) --x1;
+    rowSpan[r] = uint32_t(x0) | uint32_t(x1) << 16;
+  }
   if (gridDirect) {
     // The cells' runs are runs of `verts` itself: no copy of the positions is needed.
     std::vector<GridEntry>().swap(gridEntries);
@@ -1180,14 +1190,17 @@ void Paintable::ScanRows(const Vector3& p, float R, float h, double reach, const
   const double px = double(p.x) - double(gridMin.x);
   for (int z = lo[2]; z <= hi[2]; ++z) {
     if (reach2 - nearZ[z] < 0) continue;
+    const uint32_t* spans = rowSpan.data() + size_t(dims[1]) * size_t(z);
     for (int y = lo[1]; y <= hi[1]; ++y) {
+      const uint32_t span = spans[y];
+      if (span == 0xFFFFu) continue;
       const double left = reach2 - nearY[y] - nearZ[z];
       if (left < 0) continue;
       const double xr = std::sqrt(left);
       Row& w = rows[count];
       // Within a few grids of the box (the reach is at most the grid's size): int range.
-      w.x0 = std::max(lo[0], FloorInt((px - xr) * cellInv));
-      w.x1 = std::min(hi[0], FloorInt((px + xr) * cellInv));
+      w.x0 = std::max({lo[0], FloorInt((px - xr) * cellInv), int(span & 0xFFFFu)});
+      w.x1 = std::min({hi[0], FloorInt((px + xr) * cellInv), int(span >> 16)});
       if (w.x0 > w.x1) continue;
       w.at = size_t(dims[0]) * (size_t(y) + size_t(dims[1]) * size_t(z));
       w.i0 = 1;

@@ -148,8 +148,11 @@ private:
   std::vector<uint32_t> originalIndex, indexOf;  // empty: the loaded mesh's order
   Engine::Vector3 gridMin{0, 0, 0};
   double cellInv = 1, cellSize = 1;
-  std::vector<double> slabNear, slabFar;
-  std::vector<float> positionBlocks;  // the positions in blocks of eight x, y, z (wide kernels)  // a splash's scratch: per y and z slab of cells
+  std::vector<double> slabNear, slabFar;  // a splash's scratch: per y and z slab of cells
+  // Per row of cells along x: its first occupied cell and its last one (above 0xFFFF when
+  // empty), so that a splash touches no cell table of a row it would find nothing in.
+  std::vector<uint32_t> rowSpan;
+  std::vector<float> positionBlocks;  // the positions in blocks of eight x, y, z (wide kernels)
   int dims[3] = {1, 1, 1};
 
   int32_t liveCount = 0;  // vertices counted as painted right now
