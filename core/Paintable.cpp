@@ -589,7 +589,7 @@ void Paintable::Reorder(Mesh& own) {
   if (n < 2) return;
   ShapeGrid(v, n);
   // A counting sort by cell; within a cell the loaded order stays.
-  const size_t cellCount = size_t(dims[0]) * size_t(dims[1]) * size_t(dims[2]);
+  const size_t cellCount = CellCount();
   std::vector<uint32_t> cellOfVertex(n), start(cellCount + 1, 0);
   bool sorted = true;
   for (size_t i = 0; i < n; ++i) {
@@ -652,6 +652,7 @@ void Paintable::ShapeGrid(const std::vector<Vector3>& v, size_t n) {
     cellInv = 1 / size;
     cellSize = size;
   }
+  for (int a = 0; a < 3; ++a) tiles[a] = (size_t(dims[a]) + kTile - 1) >> kTileShift;
 }
 
 size_t Paintable::CellOf(const Vector3& p) const {
@@ -660,7 +661,7 @@ size_t Paintable::CellOf(const Vector3& p) const {
     double t = std::floor((double(p[a]) - double(gridMin[a])) * cellInv);
     c[a] = t >= 0 ? size_t(std::min(t, double(dims[a] - 1))) : 0;  // NaN lands in 0 too
   }
-  return c[0] + size_t(dims[0]) * (c[1] + size_t(dims[1]) * c[2]);
+  return CellIndex(int(c[0]), int(c[1]), int(c[2]));
 }
 
 void Paintable::BuildGrid() {
@@ -668,7 +669,7 @@ void Paintable::BuildGrid() {
   const size_t n = std::min(v.size(), vertColors.items.size());
   ShapeGrid(v, n);
   gridCount = n;
-  const size_t cellCount = size_t(dims[0]) * size_t(dims[1]) * size_t(dims[2]);
+  const size_t cellCount = CellCount();
   cellStart.assign(cellCount + 1, 0);
   slabNear.assign(size_t(dims[1]) + size_t(dims[2]), 0);
 #if defined(__SSE2__) || defined(__wasm_simd128__)
@@ -695,11 +696,15 @@ void Paintable::BuildGrid() {
   const size_t rowCount = size_t(dims[1]) * size_t(dims[2]);
   rowSpan.assign(rowCount, 0xFFFFu);
   for (size_t r = 0; r < rowCount; ++r) {
-    const uint32_t* s = cellStart.data() + r * size_t(dims[0]);
-    if (s[0] == s[dims[0]]) continue;
+    const int y = int(r % size_t(dims[1])), z = int(r / size_t(dims[1]));
+    auto empty = [&](int x) {
+      const size_t c = CellIndex(x, y, z);
+      return cellStart[c] == cellStart[c + 1];
+    };
     int x0 = 0, x1 = dims[0] - 1;
-    while (s[x0] == s[x0 + 1]) ++x0;
-    while (s[x1] == s[x1 + 1]) --x1;
+    while (x0 <= x1 && empty(x0)) ++x0;
+    if (x0 > x1) continue;
+    while (empty(x1)) --x1;
     rowSpan[r] = uint32_t(x0) | uint32_t(x1) << 16;
   }
   if (gridDirect) {
@@ -1071,17 +1076,17 @@ void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float out
     }
     if (outside) {
       scanned = true;
-    } else if (cells * 2 <= double(cellStart.size() - 1)) {
+    } else if (cells * 2 <= double(dims[0]) * double(dims[1]) * double(dims[2])) {
       scanned = true;
       if (gridDirect) {
-        // Rows are runs of the arrays themselves. Rows a few vertices apart (what lies between
-        // is mostly the far side of the surface) are one run: testing those few costs less
-        // than starting a run.
+        // Rows are runs of the arrays themselves. Pieces a few vertices apart (what lies
+        // between is mostly the far side of the surface) are one run: testing those few costs
+        // less than starting a run. Inner cells next to one another are one filled run.
         constexpr uint32_t kRunGap = 48;
-        // Fewer inner vertices than this in a row are tested like the rest.
+        // Filled runs shorter than this are tested like the rest.
         constexpr uint32_t kMinFill = 32;
-        uint32_t runBegin = 0, runEnd = 0;
-        bool open = false;
+        uint32_t runBegin = 0, runEnd = 0, fillBegin = 0, fillEnd = 0;
+        bool open = false, fillOpen = false;
         auto ring = [&](uint32_t first, uint32_t end) {
           if (first == end) return;
           if (open && first <= runEnd + kRunGap) {
@@ -1093,22 +1098,47 @@ void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float out
           runEnd = end;
           open = true;
         };
+        auto closeFill = [&] {
+          if (!fillOpen) return;
+          fillOpen = false;
+          if (fillEnd - fillBegin < kMinFill) {
+            ring(fillBegin, fillEnd);
+            return;
+          }
+          if (open) queueRun(runBegin, runEnd, false);
+          open = false;
+          queueRun(fillBegin, fillEnd, true);
+        };
         auto row = [&](const uint32_t* s, int x0, int x1, int i0, int i1) {
           const uint32_t first = s[x0], end = s[x1 + 1];
           if (i0 <= i1) {
             const uint32_t f0 = s[i0], f1 = s[i1 + 1];
-            if (f1 - f0 >= kMinFill) {
-              ring(first, f0);
-              if (open) queueRun(runBegin, runEnd, false);
-              open = false;
-              queueRun(f0, f1, true);
-              ring(f1, end);
+            if (f0 != f1) {
+              if (first != f0) {
+                closeFill();
+                ring(first, f0);
+              }
+              if (fillOpen && f0 == fillEnd) {
+                fillEnd = f1;
+              } else {
+                closeFill();
+                fillBegin = f0;
+                fillEnd = f1;
+                fillOpen = true;
+              }
+              if (f1 != end) {
+                closeFill();
+                ring(f1, end);
+              }
               return;
             }
           }
+          if (first == end) return;
+          closeFill();
           ring(first, end);
         };
         ScanRows(p, R, h, reach, lo, hi, true, row);
+        closeFill();
         if (open) queueRun(runBegin, runEnd, false);
         for (; done < queued; ++done) paintRun(done);
       } else {
@@ -1174,48 +1204,73 @@ void Paintable::ScanRows(const Vector3& p, float R, float h, double reach, const
 
   // Rows of cells along x, each cut to the cells the sphere reaches (the nearest point of the
   // row's cross-section bounds the reach along x) and, where asked, to the cells wholly inside
-  // the inner ball (its farthest point bounds those). Rows lie far apart in a large grid:
-  // their bounds are fetched a chunk of rows ahead of their use, in memory order.
-  constexpr int kRows = 32;
+  // the inner ball (its farthest point bounds those). The rows of one slab of tiles are cut
+  // once, then handed on tile by tile. Tiles lie far apart in a large grid: the pieces' cell
+  // bounds are fetched a chunk of pieces ahead of their use, in memory order.
   struct Row {
-    size_t at;
+    int off;             // the row's first cell within its tile
     int x0, x1, i0, i1;  // cells [x0, x1]; the inner ones [i0, i1], none when i0 > i1
   };
-  Row rows[kRows];
+  constexpr int kPieces = 32;
+  struct Piece {
+    const uint32_t* s;
+    int x0, x1, i0, i1;
+  };
+  Row rows[kTile * kTile];
+  Piece pieces[kPieces];
   int count = 0;
   auto flush = [&] {
-    for (int r = 0; r < count; ++r) onRow(starts + rows[r].at, rows[r].x0, rows[r].x1, rows[r].i0, rows[r].i1);
+    for (int r = 0; r < count; ++r) onRow(pieces[r].s, pieces[r].x0, pieces[r].x1, pieces[r].i0, pieces[r].i1);
     count = 0;
   };
   const double px = double(p.x) - double(gridMin.x);
-  for (int z = lo[2]; z <= hi[2]; ++z) {
-    if (reach2 - nearZ[z] < 0) continue;
-    const uint32_t* spans = rowSpan.data() + size_t(dims[1]) * size_t(z);
-    for (int y = lo[1]; y <= hi[1]; ++y) {
-      const uint32_t span = spans[y];
-      if (span == 0xFFFFu) continue;
-      const double left = reach2 - nearY[y] - nearZ[z];
-      if (left < 0) continue;
-      const double xr = std::sqrt(left);
-      Row& w = rows[count];
-      // Within a few grids of the box (the reach is at most the grid's size): int range.
-      w.x0 = std::max({lo[0], FloorInt((px - xr) * cellInv), int(span & 0xFFFFu)});
-      w.x1 = std::min({hi[0], FloorInt((px + xr) * cellInv), int(span >> 16)});
-      if (w.x0 > w.x1) continue;
-      w.at = size_t(dims[0]) * (size_t(y) + size_t(dims[1]) * size_t(z));
-      w.i0 = 1;
-      w.i1 = 0;
-      const double inside = hSafe2 - farY[y] - farZ[z];
-      if (fillOn && inside > 0) {
-        const double xi = std::sqrt(inside);
-        w.i0 = std::max({w.x0, 1, CeilInt((px - xi + slack) * cellInv)});
-        w.i1 = std::min({w.x1, dims[0] - 2, FloorInt((px + xi - slack) * cellInv) - 1});
+  for (int tz = lo[2] >> kTileShift; tz <= hi[2] >> kTileShift; ++tz)
+    for (int ty = lo[1] >> kTileShift; ty <= hi[1] >> kTileShift; ++ty) {
+      int rowCount = 0, txLo = INT32_MAX, txHi = -1;
+      for (int z = std::max(lo[2], tz * kTile), zEnd = std::min(hi[2], tz * kTile + kTile - 1); z <= zEnd; ++z) {
+        if (reach2 - nearZ[z] < 0) continue;
+        const uint32_t* spans = rowSpan.data() + size_t(dims[1]) * size_t(z);
+        // Without branches on what the rows hold: which rows the sphere misses follows no
+        // pattern a predictor could learn. A row it misses is written and not kept.
+        for (int y = std::max(lo[1], ty * kTile), yEnd = std::min(hi[1], ty * kTile + kTile - 1); y <= yEnd; ++y) {
+          const uint32_t span = spans[y];  // an empty row's span is empty: first cell past the last
+          const double left = reach2 - nearY[y] - nearZ[z];
+          const double xr = std::sqrt(std::max(left, 0.0));
+          Row& w = rows[rowCount];
+          // Within a few grids of the box (the reach is at most the grid's size): int range.
+          w.x0 = std::max({lo[0], FloorInt((px - xr) * cellInv), int(span & 0xFFFFu)});
+          w.x1 = std::min({hi[0], FloorInt((px + xr) * cellInv), int(span >> 16)});
+          w.off = kTile * ((y & (kTile - 1)) + kTile * (z & (kTile - 1)));
+          const double inside = hSafe2 - farY[y] - farZ[z];
+          const double xi = std::sqrt(std::max(inside, 0.0));
+          const bool in = fillOn && inside > 0;
+          w.i0 = in ? std::max({w.x0, 1, CeilInt((px - xi + slack) * cellInv)}) : 1;
+          w.i1 = in ? std::min({w.x1, dims[0] - 2, FloorInt((px + xi - slack) * cellInv) - 1}) : 0;
+          const bool keep = left >= 0 && w.x0 <= w.x1;
+          txLo = keep ? std::min(txLo, w.x0 >> kTileShift) : txLo;
+          txHi = keep ? std::max(txHi, w.x1 >> kTileShift) : txHi;
+          rowCount += keep;
+        }
       }
-      __builtin_prefetch(starts + w.at + size_t(w.x0));
-      __builtin_prefetch(starts + w.at + size_t(w.x1) + 1);
-      if (++count == kRows) flush();
+      for (int tx = txLo; tx <= txHi; ++tx) {
+        const int t0 = tx * kTile, t1 = t0 + kTile - 1;
+        const uint32_t* tile = starts + CellIndex(t0, ty * kTile, tz * kTile);
+        for (int r = 0; r < rowCount; ++r) {
+          const Row& w = rows[r];
+          const int x0 = std::max(w.x0, t0), x1 = std::min(w.x1, t1);
+          if (x0 > x1) continue;
+          Piece& q = pieces[count];
+          q.s = tile + w.off;
+          q.x0 = x0 - t0;
+          q.x1 = x1 - t0;
+          q.i0 = std::max(w.i0, t0) - t0;
+          q.i1 = std::min(w.i1, t1) - t0;
+          __builtin_prefetch(q.s + q.x0);
+          __builtin_prefetch(q.s + q.x1 + 1);
+          if (++count == kPieces) flush();
+        }
+      }
     }
-  }
   flush();
 }
 

@@ -103,6 +103,15 @@ private:
   // Sizes the grid for these points (the first n of them).
   void ShapeGrid(const std::vector<Engine::Vector3>& v, size_t n);
   size_t CellOf(const Engine::Vector3& p) const;
+  // Cells are numbered tile by tile (cubes of kTile cells a side, x fastest within a tile and
+  // among tiles), so that the cells near a point lie in a few stretches of memory.
+  static constexpr int kTileShift = 3, kTile = 1 << kTileShift;
+  size_t CellIndex(int x, int y, int z) const {
+    const int m = kTile - 1;
+    const size_t tile = size_t(x >> kTileShift) + tiles[0] * (size_t(y >> kTileShift) + tiles[1] * size_t(z >> kTileShift));
+    return (tile << (3 * kTileShift)) + size_t(x & m) + size_t(kTile) * (size_t(y & m) + size_t(kTile) * size_t(z & m));
+  }
+  size_t CellCount() const { return tiles[0] * tiles[1] * tiles[2] << (3 * kTileShift); }
   void BuildGrid();
   // Renumbers the filter's fresh mesh copy into grid order.
   void Reorder(Engine::Mesh& own);
@@ -132,8 +141,9 @@ private:
   void SplashFill(PaintSplashLanes& lanes, SplashBatch& batch, size_t first, size_t end);
   // Hands the blocks a run marked on to the fade's list and the mesh's notes.
   void NoteRunBlocks(SplashBatch& batch, size_t first, size_t end, bool fades, bool mirrored);
-  // Visits the rows of grid cells a splash reaches, in memory order: onRow(cellStart of the
-  // row, first cell, last cell, first and last cell wholly inside the inner ball).
+  // Visits the rows of grid cells a splash reaches, a tile's part of a row at a time, in
+  // memory order: onRow(cellStart of the row's first cell in the tile, first cell, last cell,
+  // first and last cell wholly inside the inner ball; cells counted from that first one).
   template <class OnRow>
   void ScanRows(const Engine::Vector3& p, float R, float h, double reach, const int (&lo)[3], const int (&hi)[3],
                 bool fill, OnRow& onRow);
@@ -154,6 +164,7 @@ private:
   std::vector<uint32_t> rowSpan;
   std::vector<float> positionBlocks;  // the positions in blocks of eight x, y, z (wide kernels)
   int dims[3] = {1, 1, 1};
+  size_t tiles[3] = {1, 1, 1};  // tiles along each axis (the last ones may stick out of the grid)
 
   int32_t liveCount = 0;  // vertices counted as painted right now
   std::vector<uint32_t> fadeBlocks;

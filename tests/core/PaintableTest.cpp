@@ -107,15 +107,17 @@ TEST_F(PaintableTest, RenumberingKeepsTheMeshAsDrawnAndMapsBothWays) {
   ASSERT_EQ(own.triangles.size(), before->triangles.size());
   for (size_t t = 0; t < own.triangles.size(); ++t)
     EXPECT_EQ(own.vertices[own.triangles[t]], before->vertices[before->triangles[t]]) << "corner " << t;
-  // Neighbours by position are neighbours in memory (one jump, from the end of one row of the
-  // grid to the next); the loaded order jumps all over.
-  auto jumps = [](const std::vector<Vector3>& v) {
+  // Neighbours by position are neighbours in memory: a step in memory stays within a tile of
+  // cells (eight cells of about 0.9 along the strip), and the long ones (from one row of a tile
+  // to the next) come once per tile; the loaded order jumps all over.
+  auto jumps = [](const std::vector<Vector3>& v, float far) {
     int k = 0;
-    for (size_t i = 0; i + 1 < v.size(); ++i) k += glm::distance(v[i], v[i + 1]) > 2;
+    for (size_t i = 0; i + 1 < v.size(); ++i) k += glm::distance(v[i], v[i + 1]) > far;
     return k;
   };
-  EXPECT_LE(jumps(p->verts.vector()), 1);
-  EXPECT_GT(jumps(before->vertices), 10);
+  EXPECT_EQ(jumps(p->verts.vector(), 8), 0);
+  EXPECT_LE(jumps(p->verts.vector(), 2), columns / 7 + 1);
+  EXPECT_GT(jumps(before->vertices, 8), 10);
   EXPECT_EQ(shared->vertices, before->vertices);
   EXPECT_EQ(shared->triangles, before->triangles);
 
