@@ -53,6 +53,15 @@ inline int FloorInt(double x) {
 }
 inline int CeilInt(double x) { return -FloorInt(-x); }
 
+#if defined(__SSE2__)
+// FloorInt of two values at once (in the two low lanes).
+inline __m128i Floor2(__m128d x) {
+  const __m128i i = _mm_cvttpd_epi32(x);
+  const __m128i above = _mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(i), x));
+  return _mm_add_epi32(i, _mm_shuffle_epi32(above, _MM_SHUFFLE(3, 3, 2, 0)));
+}
+#endif
+
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // What the fade of one frame needs, in words.
@@ -1235,17 +1244,37 @@ void Paintable::ScanRows(const Vector3& p, float R, float h, double reach, const
         for (int y = std::max(lo[1], ty * kTile), yEnd = std::min(hi[1], ty * kTile + kTile - 1); y <= yEnd; ++y) {
           const uint32_t span = spans[y];  // an empty row's span is empty: first cell past the last
           const double left = reach2 - nearY[y] - nearZ[z];
-          const double xr = std::sqrt(std::max(left, 0.0));
-          Row& w = rows[rowCount];
-          // Within a few grids of the box (the reach is at most the grid's size): int range.
-          w.x0 = std::max({lo[0], FloorInt((px - xr) * cellInv), int(span & 0xFFFFu)});
-          w.x1 = std::min({hi[0], FloorInt((px + xr) * cellInv), int(span >> 16)});
-          w.off = kTile * ((y & (kTile - 1)) + kTile * (z & (kTile - 1)));
           const double inside = hSafe2 - farY[y] - farZ[z];
-          const double xi = std::sqrt(std::max(inside, 0.0));
+          // Within a few grids of the box (the reach is at most the grid's size): int range.
+          // Cells [a, b] reach; cells [c, d] lie inside (c by a ceiling: minus the floor of minus).
+          int a, b, c, d;
+#if defined(__SSE2__)
+          // Both roots at once, and both ends of each range.
+          const __m128d roots = _mm_sqrt_pd(_mm_max_pd(_mm_set_pd(inside, left), _mm_setzero_pd()));
+          const __m128d xr = _mm_unpacklo_pd(roots, roots), xi = _mm_unpackhi_pd(roots, roots);
+          const __m128d inv = _mm_set1_pd(cellInv);
+          const __m128i ab = Floor2(_mm_mul_pd(_mm_add_pd(_mm_set1_pd(px), _mm_xor_pd(xr, _mm_set_pd(0.0, -0.0))), inv));
+          const __m128d ends = _mm_add_pd(_mm_add_pd(_mm_set1_pd(px), _mm_xor_pd(xi, _mm_set_pd(0.0, -0.0))),
+                                          _mm_set_pd(-slack, slack));
+          const __m128i cd = Floor2(_mm_mul_pd(_mm_xor_pd(ends, _mm_set_pd(0.0, -0.0)), inv));
+          a = _mm_cvtsi128_si32(ab);
+          b = _mm_cvtsi128_si32(_mm_shuffle_epi32(ab, 1));
+          c = -_mm_cvtsi128_si32(cd);
+          d = _mm_cvtsi128_si32(_mm_shuffle_epi32(cd, 1));
+#else
+          const double xr = std::sqrt(std::max(left, 0.0)), xi = std::sqrt(std::max(inside, 0.0));
+          a = FloorInt((px - xr) * cellInv);
+          b = FloorInt((px + xr) * cellInv);
+          c = CeilInt((px - xi + slack) * cellInv);
+          d = FloorInt((px + xi - slack) * cellInv);
+#endif
+          Row& w = rows[rowCount];
+          w.x0 = std::max({lo[0], a, int(span & 0xFFFFu)});
+          w.x1 = std::min({hi[0], b, int(span >> 16)});
+          w.off = kTile * ((y & (kTile - 1)) + kTile * (z & (kTile - 1)));
           const bool in = fillOn && inside > 0;
-          w.i0 = in ? std::max({w.x0, 1, CeilInt((px - xi + slack) * cellInv)}) : 1;
-          w.i1 = in ? std::min({w.x1, dims[0] - 2, FloorInt((px + xi - slack) * cellInv) - 1}) : 0;
+          w.i0 = in ? std::max({w.x0, 1, c}) : 1;
+          w.i1 = in ? std::min({w.x1, dims[0] - 2, d - 1}) : 0;
           const bool keep = left >= 0 && w.x0 <= w.x1;
           txLo = keep ? std::min(txLo, w.x0 >> kTileShift) : txLo;
           txHi = keep ? std::max(txHi, w.x1 >> kTileShift) : txHi;
