@@ -1031,10 +1031,10 @@ void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float out
     batched = k;
   };
 
-  // Runs are painted a few behind the one found last, which is fetched whole when found: the
-  // runs are short (a row or a few) and start far apart, too short for the hardware to catch
-  // each one's stream in time. A filled run (cells wholly inside the inner radius) reads no
-  // positions.
+  // Runs are painted a few behind the one found last, whose start is fetched when found: runs
+  // start far apart, and the hardware catches each one's stream only some lines in (fetching
+  // every line of them by hand was no faster, and those instructions cost time of their own).
+  // A filled run (cells wholly inside the inner radius) reads no positions.
   constexpr size_t kAhead = 8;
   uint32_t runFirst[kAhead], runLast[kAhead];
   bool runFill[kAhead];
@@ -1053,7 +1053,9 @@ void Paintable::ApplyPaint(const Vector3& position, float innerRadius, float out
     runFill[queued % kAhead] = fill;
     ++queued;
     auto fetch = [](const void* from, const void* to, bool write) {
-      for (uintptr_t a = uintptr_t(from) & ~uintptr_t(63); a < uintptr_t(to); a += 64)
+      constexpr uintptr_t kLead = 8 * 64;
+      const uintptr_t start = uintptr_t(from) & ~uintptr_t(63), stop = std::min(uintptr_t(to), start + kLead);
+      for (uintptr_t a = start; a < stop; a += 64)
         write ? __builtin_prefetch(reinterpret_cast<const void*>(a), 1, 2) : __builtin_prefetch(reinterpret_cast<const void*>(a), 0, 2);
     };
     if (fill)
