@@ -32,6 +32,13 @@ protected:
     for (int i = 0; i < 600 && !(finish && finish->gameObject()->activeInHierarchy()); ++i) Frames(1);
     return finish;
   }
+  // The share screen of a finished level, opened by Snap & share; none when the scene lacks it.
+  UIFinish* Sharing() {
+    UIFinish* finish = Finished();
+    if (!(finish && finish->uiShare && finish->uiShare->resultText)) return nullptr;
+    finish->SnapAndShare();
+    return finish;
+  }
 };
 
 TEST_F(SnapshotFeedback, ASnapshotFlashesAndSaysSaved) {
@@ -56,10 +63,9 @@ TEST_F(SnapshotFeedback, ASnapshotFlashesAndSaysSaved) {
 
 TEST_F(SnapshotFeedback, TheShareScreenSaysHowTheShareWent) {
   ASSERT_TRUE(GraphicsContext::Ensure()) << GraphicsContext::Description();
-  UIFinish* finish = Finished();
-  ASSERT_TRUE(finish && finish->uiShare && finish->uiShare->resultText);
+  UIFinish* finish = Sharing();
+  ASSERT_TRUE(finish);
   UIShare* share = finish->uiShare.get();
-  finish->SnapAndShare();
   Frames(2);
   EXPECT_EQ(share->resultText->text(), "");
   ASSERT_TRUE(share->Share());  // the fixture's handler takes it
@@ -130,10 +136,9 @@ TEST_F(SnapshotFeedback, TheShareScreenSaysHowTheShareWent) {
 // as if this one had gone too.
 TEST_F(SnapshotFeedback, AShareWhosePictureCannotBeWrittenSaysSo) {
   ASSERT_TRUE(GraphicsContext::Ensure()) << GraphicsContext::Description();
-  UIFinish* finish = Finished();
-  ASSERT_TRUE(finish && finish->uiShare && finish->uiShare->resultText);
+  UIFinish* finish = Sharing();
+  ASSERT_TRUE(finish);
   UIShare* share = finish->uiShare.get();
-  finish->SnapAndShare();
   ASSERT_TRUE(share->Share());
   Frames(2);
   ASSERT_EQ(share->resultText->text(), "Opened in your picture viewer");
