@@ -75,7 +75,7 @@ bool UIShare::Share() {
   const std::string path = UIUtils::GetTempSharePath();
   if (!UIUtils::WritePng(*composed, path)) {
     // The player pressed Share: saying nothing would look like it went.
-    ShowFailure();
+    Say("share_failed");
     return false;
   }
   pendingShare = Engine::ShareSheet::Share(path);
@@ -100,30 +100,30 @@ void UIShare::ShowResult(const Engine::ShareSheet::Request& request) {
   using Result = Engine::ShareSheet::Result;
   if (request.result() == Result::NoApplication)
     Engine::Log::Warning("No application to share " + request.path(), this);
-  auto* label = resultText.get();
-  if (!label) return;
-  auto* manager = LocalizationManager::Instance();
   switch (request.result()) {
     case Result::Opened:
-      label->SetText(manager ? manager->Localize("share_opened") : "share_opened");
+      Say("share_opened");
       break;
     case Result::NoApplication:
-      label->SetText(manager ? manager->LocalizeFormat("share_no_app", {FormatArg(request.path())})
-                             : request.path());
+      if (auto* label = resultText.get()) {
+        auto* manager = LocalizationManager::Instance();
+        label->SetText(manager ? manager->LocalizeFormat("share_no_app", {FormatArg(request.path())})
+                               : request.path());
+      }
       break;
     case Result::Downloaded:
-      label->SetText(manager ? manager->Localize("share_downloaded") : "share_downloaded");
+      Say("share_downloaded");
       break;
     default:
       break;
   }
 }
 
-void UIShare::ShowFailure() {
+void UIShare::Say(const std::string& key) {
   auto* label = resultText.get();
   if (!label) return;
   auto* manager = Kesto::Toolkit::Localization::LocalizationManager::Instance();
-  label->SetText(manager ? manager->Localize("share_failed") : "share_failed");
+  label->SetText(manager ? manager->Localize(key) : key);
 }
 
 namespace {

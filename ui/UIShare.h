@@ -41,8 +41,8 @@ protected:
 
 private:
   void ShowResult(const Engine::ShareSheet::Request& request);
-  // The picture to share could not be written: the player is told so.
-  void ShowFailure();
+  // The localized line `key` on the result label, if the screen has one.
+  void Say(const std::string& key);
   // The frames by name until the first share reads them: two full-size pictures decoded at
   // start-up were half of the game's cold start.
   std::string shareImageBgName, shareImageFgName;
