@@ -1193,15 +1193,14 @@ bool PhysicsWorld::KeepFree(Rigidbody& rb) {
   const Transform* t = rb.transform();
   const Transform* parent = t->parent();
   const uint64_t parentVersion = parent ? parent->WorldVersion() : 0;
+  const bool sameUp = s.seenValid && parent == s.seenParent && parentVersion == s.seenParentVersion;
   // Its own values and its parent's pose as last seen: the same world pose, read as before.
-  if (s.seenValid && parent == s.seenParent && parentVersion == s.seenParentVersion &&
-      SameBits(t->localPosition, s.seenLocalPosition) && SameBits(t->localRotation, s.seenLocalRotation) &&
+  if (sameUp && SameBits(t->localPosition, s.seenLocalPosition) && SameBits(t->localRotation, s.seenLocalRotation) &&
       SameBits(t->localScale, s.seenLocalScale))
     return true;
   // The world pose from the parent's, by the transform's own expressions (its own matrix is
   // not needed here); what is as last seen under the same parent pose stands as it was (most
   // often the ball's own turn is all that changed).
-  const bool sameUp = s.seenValid && parent == s.seenParent && parentVersion == s.seenParentVersion;
   if (!sameUp || !SameBits(t->localScale, s.seenLocalScale)) {
     const Vector3 scale = parent ? parent->lossyScale() * t->localScale : t->localScale;
     if (scale != s.children[0].collider->state->builtScale) return false;
